@@ -1,0 +1,40 @@
+# Shared by run-tests.sh and run-demo.sh: installs what is missing and builds.
+# shellcheck shell=bash
+
+KORMILUS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KORMILUS_JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# Debian packages the build, the tests and the demo need.
+KORMILUS_PACKAGES=(
+    cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqt6svg6 qt6-translations-l10n
+    libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+    xvfb xdotool trayer x11-apps x11-utils imagemagick
+    fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${KORMILUS_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build <build folder> [cmake options...]
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S "$KORMILUS_ROOT" -B "$KORMILUS_ROOT/$dir" -G Ninja "$@"
+    cmake --build "$KORMILUS_ROOT/$dir" -j "$KORMILUS_JOBS"
+}

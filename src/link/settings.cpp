@@ -1,0 +1,55 @@
+#include "link/settings.h"
+
+#include <QSettings>
+#include <array>
+
+namespace kormilus::link {
+namespace {
+
+const std::array<QString, 15> kSectionNames = {
+    QStringLiteral("Data"),
+    QStringLiteral("Documents"),
+    QStringLiteral("Bl"),
+    QStringLiteral("Prod"),
+    QStringLiteral("MB"),
+    QStringLiteral("Language"),
+    QStringLiteral("Losses"),
+    QStringLiteral("HelpSystem"),
+    QStringLiteral("User"),
+    QStringLiteral("UserInterface"),
+    QStringLiteral("Documents\\TTK"),
+    QStringLiteral("Documents\\TTKk"),
+    QStringLiteral("Documents\\TK"),
+    QStringLiteral("Documents\\TTKk_prom"),
+    QStringLiteral("Documents\\Label"),
+};
+
+// Per user, under the XDG config folder: $XDG_CONFIG_HOME/Кормилус.conf.
+// A backslash in a section name stays part of one group on this platform.
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+}
+
+}  // namespace
+
+QString SettingsSectionName(int section) {
+    Q_ASSERT(section >= 0 && section < int(kSectionNames.size()));
+    return kSectionNames.at(std::size_t(section));
+}
+
+QString GetSettingValue(int section, const QString& key, const QString& defaultValue) {
+    QSettings settings = store();
+    settings.beginGroup(SettingsSectionName(section));
+    const QVariant value = settings.value(key);
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+void SaveSettingValue(int section, const QString& key, const QString& value) {
+    QSettings settings = store();
+    settings.beginGroup(SettingsSectionName(section));
+    settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+}  // namespace kormilus::link

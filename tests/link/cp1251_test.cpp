@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <QString>
+
+#include "link/cp1251.h"
+
+namespace kormilus::link {
+namespace {
+
+// glibc's converter is the oracle: it decodes one byte to UTF-16LE, or fails.
+std::optional<char16_t> iconvDecode(unsigned char byte) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP1251");
+    EXPECT_NE(cd, iconv_t(-1));
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPtr = in;
+    char* outPtr = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1) || sizeof out - outLeft != 2) {
+        return std::nullopt;
+    }
+    return char16_t(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+}
+
+TEST(Cp1251Test, EveryByteDecodesAsIconvDoes) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::optional<char16_t> expected = iconvDecode(static_cast<unsigned char>(byte));
+        const char16_t actual = cp1251ToUnicode(static_cast<unsigned char>(byte));
+        if (byte == 0x98) {
+            // Undefined in the code page: iconv refuses it, we keep it as U+0098.
+            EXPECT_FALSE(expected.has_value());
+            EXPECT_EQ(actual, 0x0098);
+            continue;
+        }
+        ASSERT_TRUE(expected.has_value()) << byte;
+        EXPECT_EQ(actual, *expected) << "byte " << byte;
+    }
+}
+
+TEST(Cp1251Test, EveryByteSurvivesTheRoundTrip) {
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte) all.append(static_cast<char>(byte));
+    const QString text = decodeCp1251(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(encodeCp1251(text), all);
+}
+
+TEST(Cp1251Test, EndMarkerAndCyrillic) {
+    EXPECT_EQ(encodeCp1251(u"<Ґ>"), QByteArray("\x3C\xA5\x3E"));
+    EXPECT_EQ(encodeCp1251(u"Борщ ёЁ №"), QByteArray("\xC1\xEE\xF0\xF9 \xB8\xA8 \xB9"));
+    EXPECT_EQ(decodeCp1251(QByteArray("\xC1\xEE\xF0\xF9")), QStringLiteral("Борщ"));
+}
+
+TEST(Cp1251Test, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("€"), QByteArray("\x88")},          // in the code page
+        {QStringLiteral("日本"), QByteArray("??")},          // two characters, two marks
+        {QString::fromUtf8("a\U0001F600b"), QByteArray("a?b")},  // one character beyond 16 bits
+        {QStringLiteral("ä"), QByteArray("?")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeCp1251(c.text), c.bytes) << c.text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kormilus::link
