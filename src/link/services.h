@@ -47,6 +47,15 @@ public:
     virtual void EnableMenuItem(int index, bool enabled) = 0;
 };
 
+// What the calorie request window may do to the main window: clear the exit
+// question and close it, which ends the program.
+class MainWindowControl {
+public:
+    virtual ~MainWindowControl() = default;
+    virtual void setUnloadQuestion(bool ask) = 0;  // bUnLoadQues
+    virtual void closeMainWindow() = 0;
+};
+
 inline constexpr int kMenuItemOn = 4;
 inline constexpr int kMenuItemOff = 5;
 
