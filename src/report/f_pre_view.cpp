@@ -1,0 +1,328 @@
+#include "report/f_pre_view.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include "link/boxes.h"
+#include "report/form_kkal.h"
+#include "report/picture_surface.h"
+#include "report/report_format.h"
+
+namespace kormilus::report {
+
+namespace {
+
+// Design places, in twips; those of VS, HS and PI are inside piBack.
+constexpr TwipRect kWindowPlace{60, 450, 8100, 6075};
+constexpr TwipRect kPrintPlace{0, 0, 375, 375};
+constexpr TwipRect kPrintersPlace{1320, 120, 3615, 315};
+constexpr TwipRect kPrintersCaptionPlace{480, 120, 765, 195};
+constexpr TwipRect kBackPlace{0, 480, 6735, 4815};
+constexpr TwipRect kVsPlace{4200, 0, 255, 2655};
+constexpr TwipRect kHsPlace{0, 2880, 4455, 255};
+constexpr TwipRect kPagePlace{600, 360, kPageWidth, kPageHeight};
+
+const QString kNoPrinterTip =
+    QStringLiteral("Принтер не установлен: страница будет сохранена в файл PDF");
+
+// PI: the white page, repainted from the retained picture.
+class PageView : public QWidget {
+public:
+    PageView(const QPicture& page, QWidget* parent) : QWidget(parent), m_page(page) {
+        setObjectName(QStringLiteral("PI"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.drawPicture(0, 0, m_page);
+    }
+
+private:
+    const QPicture& m_page;
+};
+
+// The picture of cmdPrint: a small printer with a sheet in it.
+QIcon printerIcon() {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(Qt::white);
+    painter.drawRect(5, 1, 10, 7);
+    painter.setBrush(QColor(120, 120, 120));
+    painter.drawRect(1, 7, 18, 8);
+    painter.setBrush(Qt::white);
+    painter.drawRect(5, 12, 10, 7);
+    painter.drawLine(7, 15, 13, 15);
+    painter.setPen(QColor(80, 220, 80));
+    painter.drawPoint(16, 9);
+    return QIcon(pixmap);
+}
+
+QString askPdfFileNameWithDialog(QWidget* parent, const QString& suggested) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
+    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчет в PDF"),
+                                                QDir(folder).filePath(suggested),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (!name.isEmpty() && !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".pdf");
+    }
+    return name;
+}
+
+}  // namespace
+
+fPreView* fPreView::open(const ReportSource& report, link::Boxes& boxes, QWidget* parent,
+                         PreviewOptions options) {
+    if (!report.listExists()) {
+        boxes.message(QStringLiteral("Не выбраны рецептуры!"), link::BoxIcon::None,
+                      link::BoxButtons::Ok, link::kApplicationTitle);
+        return nullptr;
+    }
+    auto* preview = new fPreView(report, boxes, std::move(options), parent);
+    preview->showMaximized();
+    return preview;
+}
+
+fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOptions options,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_boxes(boxes),
+      m_options(std::move(options)),
+      m_px(PictureSurface::twipsPerPixelX()),
+      m_py(PictureSurface::twipsPerPixelY()) {
+    setObjectName(QStringLiteral("fPreView"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Предварительный просмотр "));
+    if (!m_options.askPdfFileName) {
+        m_options.askPdfFileName = [this](const QString& suggested) {
+            return askPdfFileNameWithDialog(this, suggested);
+        };
+    }
+    resize(int(roundHalfEven(kWindowPlace.width / m_px)),
+           int(roundHalfEven(kWindowPlace.height / m_py)));
+
+    m_cmdPrint = new QToolButton(this);
+    m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    m_cmdPrint->setIcon(printerIcon());
+    m_cmdPrint->setIconSize(QSize(20, 20));
+    // A click must leave the focus on the page, or the arrow keys stop scrolling.
+    m_cmdPrint->setFocusPolicy(Qt::TabFocus);
+    place(m_cmdPrint, kPrintPlace);
+    connect(m_cmdPrint, &QToolButton::clicked, this, &fPreView::cmdPrint_Click);
+
+    m_cPrinters = new QComboBox(this);
+    m_cPrinters->setObjectName(QStringLiteral("cPrinters"));
+    m_cPrinters->setEditable(false);
+    place(m_cPrinters, kPrintersPlace);
+    m_cPrinters->hide();
+    m_lPrinters = new QLabel(QStringLiteral("Принтеры"), this);
+    m_lPrinters->setObjectName(QStringLiteral("lPrinters"));
+    place(m_lPrinters, kPrintersCaptionPlace);
+    m_lPrinters->adjustSize();
+    m_lPrinters->hide();
+
+    m_piBack = new QWidget(this);
+    m_piBack->setObjectName(QStringLiteral("piBack"));
+    m_piBack->setAutoFillBackground(true);
+    QPalette back = m_piBack->palette();
+    back.setColor(QPalette::Window, back.color(QPalette::Dark));
+    m_piBack->setPalette(back);
+    place(m_piBack, kBackPlace);
+
+    PictureSurface PI;
+    m_PI = new PageView(m_page, m_piBack);
+    m_PI->setGeometry(int(roundHalfEven(kPagePlace.left / m_px)),
+                      int(roundHalfEven(kPagePlace.top / m_py)), PI.pixelSize().width(),
+                      PI.pixelSize().height());
+    m_piBack->setFocusProxy(m_PI);
+
+    m_VS = new QScrollBar(Qt::Vertical, m_piBack);
+    m_VS->setObjectName(QStringLiteral("VS"));
+    m_VS->setRange(0, 3);
+    m_VS->setPageStep(100);
+    m_VS->setValue(0);
+    m_vsPlace = kVsPlace;
+    place(m_VS, m_vsPlace);
+    m_HS = new QScrollBar(Qt::Horizontal, m_piBack);
+    m_HS->setObjectName(QStringLiteral("HS"));
+    m_HS->setRange(100, 11710);
+    m_HS->setPageStep(kHsLargeStep);
+    m_HS->setValue(100);
+    m_hsPlace = kHsPlace;
+    place(m_HS, m_hsPlace);
+
+    // valueChanged also fires while the thumb is dragged (tracking is on).
+    connect(m_HS, &QScrollBar::valueChanged, this,
+            [this](int value) { m_PI->move(int(roundHalfEven(-value / m_px)), m_PI->y()); });
+    connect(m_VS, &QScrollBar::valueChanged, this,
+            [this](int value) { m_PI->move(m_PI->x(), int(roundHalfEven(-value / m_py))); });
+
+    if (report.isEmpty()) {
+        m_boxes.message(QStringLiteral("Не выбраны рецептуры!"), link::BoxIcon::None,
+                        link::BoxButtons::Ok, link::kApplicationTitle);
+    }
+    Init_Scroll();
+    Show_Printers(*m_cPrinters);
+    Form_Kkal(PI, report, m_options.today);
+    m_page = PI.finish();
+    m_PI->update();
+    showPrinterTip();
+
+    // The window sees every key before the control that has the focus.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    m_PI->setFocus();
+}
+
+fPreView::~fPreView() = default;
+
+void fPreView::place(QWidget* widget, const TwipRect& twips) {
+    widget->setGeometry(int(roundHalfEven(twips.left / m_px)), int(roundHalfEven(twips.top / m_py)),
+                        int(roundHalfEven(twips.width / m_px)),
+                        int(roundHalfEven(twips.height / m_py)));
+}
+
+void fPreView::Init_Scroll() {
+    ScrollSizes sizes;
+    sizes.pageTop = kPagePlace.top;
+    sizes.pageWidth = kPagePlace.width;
+    sizes.pageHeight = kPagePlace.height;
+    sizes.viewportInnerWidth = int(roundHalfEven(m_piBack->width() * m_px));
+    sizes.viewportInnerHeight = int(roundHalfEven(m_piBack->height() * m_py));
+    sizes.vsWidth = m_vsPlace.width;
+    sizes.hsHeight = m_hsPlace.height;
+    m_ranges = report::Init_Scroll(sizes);
+
+    // Setting the limits leaves the page at its design place: the bars must not
+    // report a value change while they are set up.
+    const QSignalBlocker blockHs(m_HS);
+    const QSignalBlocker blockVs(m_VS);
+    m_HS->setRange(m_ranges.hs.minimum, m_ranges.hs.maximum);
+    m_HS->setSingleStep(m_ranges.hs.smallStep);
+    m_HS->setPageStep(m_ranges.hs.largeStep);
+    m_VS->setRange(m_ranges.vs.minimum, m_ranges.vs.maximum);
+    m_VS->setSingleStep(m_ranges.vs.smallStep);
+    m_VS->setPageStep(m_ranges.vs.largeStep);
+}
+
+void fPreView::Show_Printers(QComboBox& cObj) {
+    cObj.clear();
+    const PrinterList printers = m_options.printers();
+    if (printers.names.isEmpty()) {
+        return;
+    }
+    cObj.addItems(printers.names);
+    if (cObj.count() > 0) {
+        cObj.setCurrentIndex(cObj.findText(printers.current));
+    }
+}
+
+void fPreView::showPrinterTip() {
+    const QString current = m_options.printers().current;
+    m_cmdPrint->setToolTip(current.isEmpty() ? kNoPrinterTip : current);
+}
+
+void fPreView::cmdPrint_Click() {
+    const QString current = m_options.printers().current;
+    bool printed = false;
+    if (current.isEmpty()) {
+        // No printer: what a Linux user expects of "print" is a PDF file.
+        const QString fileName = m_options.askPdfFileName(defaultPdfFileName(m_options.today));
+        if (fileName.isEmpty()) {
+            return;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fileName);
+        printed = printReportPage(m_page, printer);
+    } else {
+        QPrinter printer(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
+        printed = printReportPage(m_page, printer);
+    }
+    if (!printed) {
+        m_boxes.message(QStringLiteral("Не удалось напечатать страницу!"), link::BoxIcon::Error,
+                        link::BoxButtons::Ok, link::kApplicationTitle);
+    }
+}
+
+bool fPreView::handlePageKey(int key) {
+    switch (key) {
+        case Qt::Key_Right:
+            m_HS->setValue(stepForward(m_HS->value(), m_ranges.hs));
+            return true;
+        case Qt::Key_Left:
+            m_HS->setValue(stepBack(m_HS->value(), m_ranges.hs));
+            return true;
+        case Qt::Key_Up:
+            m_VS->setValue(stepBack(m_VS->value(), m_ranges.vs));
+            return true;
+        case Qt::Key_Down:
+            m_VS->setValue(stepForward(m_VS->value(), m_ranges.vs));
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool fPreView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        if (watched == m_PI && handlePageKey(key)) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fPreView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void fPreView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize outer = frameGeometry().size();
+    const PreviewLayout layout = resizeLayout(
+        int(roundHalfEven(outer.width() * m_px)), int(roundHalfEven(outer.height() * m_py)),
+        kBackPlace.top, m_vsPlace.width, m_hsPlace.height, m_px, m_py);
+    place(m_piBack, layout.piBack);
+    m_vsPlace = layout.vs;
+    m_hsPlace = layout.hs;
+    place(m_VS, m_vsPlace);
+    place(m_HS, m_hsPlace);
+}
+
+void fPreView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        showPrinterTip();
+    }
+    QWidget::changeEvent(event);
+}
+
+}  // namespace kormilus::report

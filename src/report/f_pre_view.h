@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDate>
+#include <QPicture>
+#include <QWidget>
+#include <functional>
+
+#include "report/report_printing.h"
+#include "report/report_source.h"
+#include "report/scroll_rules.h"
+
+class QComboBox;
+class QLabel;
+class QScrollBar;
+class QToolButton;
+
+namespace kormilus::link {
+class Boxes;
+}
+
+namespace kormilus::report {
+
+// What a preview asks of the system; tests replace parts of it.
+struct PreviewOptions {
+    QDate today = QDate::currentDate();
+    std::function<PrinterList()> printers = installedPrinters;
+    // The PDF file to write when there is no printer; empty means cancelled.
+    // By default a save dialog that suggests the given name.
+    std::function<QString(const QString& suggested)> askPdfFileName;
+};
+
+// The preview window: the calorie report on a page that the user moves about in a
+// grey viewport with two scroll bars or the arrow keys, and prints as one A4 page
+// on the current printer (or, with no printer installed, saves as a PDF file).
+// It draws its own snapshot of the report while it loads; it is not modal and
+// deletes itself when closed.
+class fPreView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens one more preview of the report, maximized, without blocking the
+    // caller. With no report list at all it shows "Не выбраны рецептуры!" and
+    // opens nothing (nullptr). The report is read before this returns; boxes must
+    // live as long as the window (the program's boxes do).
+    static fPreView* open(const ReportSource& report, link::Boxes& boxes, QWidget* parent = nullptr,
+                          PreviewOptions options = {});
+
+    // The load of the window (steps after the existence test): the empty-list
+    // message, the scroll limits, the printer list, the drawing of the report.
+    fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOptions options = {},
+             QWidget* parent = nullptr);
+    ~fPreView() override;
+
+    // The retained page, as the print button prints it.
+    const QPicture& page() const { return m_page; }
+    const ScrollRanges& scrollRanges() const { return m_ranges; }
+
+    // The click of cmdPrint: one page on the current printer, or a PDF file.
+    void cmdPrint_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Init_Scroll();
+    void Show_Printers(QComboBox& cObj);
+    void showPrinterTip();
+    bool handlePageKey(int key);
+    void place(QWidget* widget, const TwipRect& twips);
+
+    link::Boxes& m_boxes;
+    PreviewOptions m_options;
+    double m_px;  // twips per pixel, horizontally
+    double m_py;  // and vertically
+    QPicture m_page;
+    ScrollRanges m_ranges;
+    TwipRect m_vsPlace;
+    TwipRect m_hsPlace;
+    QToolButton* m_cmdPrint;
+    QComboBox* m_cPrinters;
+    QLabel* m_lPrinters;
+    QWidget* m_piBack;
+    QScrollBar* m_VS;
+    QScrollBar* m_HS;
+    QWidget* m_PI;
+};
+
+}  // namespace kormilus::report

@@ -1,0 +1,80 @@
+#include "report/picture_surface.h"
+
+#include <QFontMetricsF>
+
+#include "report/report_format.h"
+#include "report/scroll_rules.h"
+
+namespace kormilus::report {
+
+namespace {
+
+// A picture's resolution is the screen's; asking a picture keeps the page size
+// and the resolution that drawPicture converts from one and the same.
+double twipsPerPixel(bool horizontal) {
+    QPicture probe;
+    const int dpi = horizontal ? probe.logicalDpiX() : probe.logicalDpiY();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+}  // namespace
+
+PictureSurface::PictureSurface()
+    : m_size(int(roundHalfEven(kPageWidth / twipsPerPixelX())),
+             int(roundHalfEven(kPageHeight / twipsPerPixelY()))) {
+    m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
+    m_painter.begin(&m_picture);
+    m_painter.setClipRect(QRect(QPoint(0, 0), m_size));
+    m_painter.setPen(Qt::black);
+    m_painterFont.name.clear();
+    m_painterFont.points = -1;
+}
+
+PictureSurface::~PictureSurface() {
+    if (m_painter.isActive()) {
+        m_painter.end();
+    }
+}
+
+const QPicture& PictureSurface::finish() {
+    if (m_painter.isActive()) {
+        m_painter.end();
+        m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
+    }
+    return m_picture;
+}
+
+double PictureSurface::twipsPerPixelX() { return twipsPerPixel(true); }
+
+double PictureSurface::twipsPerPixelY() { return twipsPerPixel(false); }
+
+QFont PictureSurface::currentFont() const {
+    QFont font(this->font().name);
+    font.setStyleHint(QFont::Serif);
+    font.setPointSizeF(this->font().points);
+    font.setBold(this->font().bold);
+    return font;
+}
+
+void PictureSurface::applyFont() const {
+    if (m_painterFont == font() || !m_painter.isActive()) {
+        return;
+    }
+    m_painter.setFont(currentFont());
+    m_painterFont = font();
+}
+
+double PictureSurface::lineHeight() const {
+    return QFontMetricsF(currentFont(), &m_picture).height();
+}
+
+void PictureSurface::drawText(double x, double y, const QString& line) {
+    if (!m_painter.isActive()) {
+        return;
+    }
+    applyFont();
+    const QFontMetricsF metrics(m_painter.font(), &m_picture);
+    m_painter.drawText(QPointF(x, y + metrics.ascent()), line);
+}
+
+}  // namespace kormilus::report

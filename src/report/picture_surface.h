@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPicture>
+#include <QSize>
+
+#include "report/page_surface.h"
+
+namespace kormilus::report {
+
+// The page surface PI: a retained vector picture of one page in screen pixels.
+// The preview paints it, and a printer replays it at its own resolution, so the
+// text stays crisp on paper. Nothing is kept outside the page.
+class PictureSurface : public PageSurface {
+public:
+    PictureSurface();
+    ~PictureSurface() override;
+
+    // Ends the recording; the surface takes no more text afterwards.
+    const QPicture& finish();
+    const QPicture& picture() const { return m_picture; }
+
+    // The page size in screen pixels: 11610 × 16905 twips at the screen's twips
+    // per pixel (774 × 1127 at 96 dots per inch).
+    QSize pixelSize() const { return m_size; }
+    // Twips per pixel of the screen the picture is recorded for.
+    static double twipsPerPixelX();
+    static double twipsPerPixelY();
+
+    double lineHeight() const override;
+
+protected:
+    void drawText(double x, double y, const QString& line) override;
+
+private:
+    QFont currentFont() const;
+    void applyFont() const;
+
+    QPicture m_picture;
+    QSize m_size;
+    mutable QPainter m_painter;
+    mutable PageFont m_painterFont;
+};
+
+}  // namespace kormilus::report

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace kormilus::report {
+
+// The display pattern "0.0": one decimal after a decimal comma, halves away from
+// zero, no digit grouping, "-" before a negative value ("12,5", "-0,3").
+QString formatOneDecimal(double value);
+// The display pattern "0": a whole number, halves away from zero ("161", "9").
+QString formatWhole(double value);
+
+// The long date of a Russian document, without the weekday: "21 декабря 2026 г.".
+QString russianLongDate(const QDate& date);
+
+// Rounds to the nearest whole number, halves to the even neighbour (1234.5 gives
+// 1234, 1235.5 gives 1236): the rounding of the scroll limits and of pixel rows.
+double roundHalfEven(double value);
+
+}  // namespace kormilus::report
