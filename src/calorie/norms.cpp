@@ -1,0 +1,98 @@
+#include "calorie/norms.h"
+
+#include "recipes/numbers.h"
+#include "recipes/text_split.h"
+
+namespace kormilus::calorie {
+namespace {
+
+using recipes::kSepSc;
+using recipes::kSepStr;
+using recipes::splitText;
+
+constexpr qsizetype kNormFields = 5;
+
+// The records of the norms text that carry all five fields, in payload order.
+QList<QStringList> usableRecords(const QString& sNorm) {
+    QList<QStringList> records;
+    for (const QString& record : splitText(sNorm, kSepStr)) {
+        QStringList fields = splitText(record, kSepSc);
+        if (fields.size() >= kNormFields) records << std::move(fields);
+    }
+    return records;
+}
+
+// The first usable record of the group (kfaText, vozrText), or nullptr.
+const QStringList* findGroup(const QList<QStringList>& records, const QString& kfaText,
+                             const QString& vozrText) {
+    for (const QStringList& fields : records) {
+        if (fields[2] == kfaText && fields[3] == vozrText) return &fields;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Zapros_Fiz(bool manChecked, bool girlChecked, link::CommandSender& sender,
+                link::ServerLog& log) {
+    if (manChecked) {
+        sender.SendCommand(QStringLiteral("$Get_Man_Norm"));
+        log.AddToLog(QStringLiteral("Отправили запрос на физиологические нормы для мужчин..."));
+    }
+    if (girlChecked) {
+        sender.SendCommand(QStringLiteral("$Get_Girl_Norm"));
+        log.AddToLog(QStringLiteral("Отправили запрос на физиологические нормы для женщин..."));
+    }
+}
+
+void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, link::Boxes& boxes) {
+    if (sNorm.isEmpty()) return;
+    const QList<QStringList> records = usableRecords(sNorm);
+    if (records.isEmpty()) {
+        boxes.message(kMsgNormsUnreadable, link::BoxIcon::None, link::BoxButtons::Ok,
+                      link::kApplicationTitle);
+        return;
+    }
+    cKFA.clear();
+    for (const QStringList& fields : records) {
+        bool listed = false;
+        for (int i = 0; i < cKFA.count() && !listed; ++i) listed = cKFA.itemText(i) == fields[2];
+        if (!listed) cKFA.addItem(fields[2]);
+    }
+    if (cKFA.count() > 0) cKFA.selectIndex(0);
+}
+
+void Form_Vozr(const QString& sNorm, const QString& kfaText, ComboBox& cVozr) {
+    if (sNorm.isEmpty()) return;
+    const QList<QStringList> records = usableRecords(sNorm);
+    if (records.isEmpty()) return;
+    cVozr.clear();
+    for (const QStringList& fields : records) {
+        if (fields[2] == kfaText) cVozr.addItem(fields[3]);
+    }
+    if (cVozr.count() > 0) cVozr.selectIndex(0);
+}
+
+QString GetFullGroup(const QString& sNorm, bool manChecked, bool girlChecked,
+                     const QString& kfaText, const QString& vozrText) {
+    QString prefix;
+    if (manChecked) prefix = QStringLiteral("Мужчины ");
+    if (girlChecked) prefix = QStringLiteral("Женщины ");
+    if (sNorm.isEmpty()) return prefix;
+    const QList<QStringList> records = usableRecords(sNorm);
+    const QStringList* group = findGroup(records, kfaText, vozrText);
+    if (!group) return prefix;
+    const QStringList& f = *group;
+    return prefix + f[1] + QStringLiteral(" (") + f[2] + QStringLiteral("), ") + f[3] +
+           QStringLiteral(" лет (") + f[4] + QStringLiteral(" ккал)");
+}
+
+double GetFizEnergy(const QString& sNorm, const QString& kfaText, const QString& vozrText) {
+    if (sNorm.isEmpty()) return 0.0;
+    const QList<QStringList> records = usableRecords(sNorm);
+    const QStringList* group = findGroup(records, kfaText, vozrText);
+    if (!group) return 0.0;
+    return recipes::ReadNumber((*group)[4]).value_or(0.0);
+}
+
+}  // namespace kormilus::calorie
