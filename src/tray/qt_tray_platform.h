@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <memory>
+#include <vector>
+
+#include "tray/tray_platform.h"
+
+class QAction;
+class QMenu;
+
+namespace kormilus::tray {
+
+// The popup menu over QMenu. Items keep their numbers in the order they were
+// added; removing one renumbers those after it (and removes its sub-items). A
+// parent index adds the item to that item's submenu. The image list is kept but
+// not drawn (this program uses none); an item shows a check mark only while it
+// is checked.
+class QtPopupMenu : public PopupMenu {
+public:
+    QtPopupMenu();
+    ~QtPopupMenu() override;
+
+    void setOwnerWindow(quint32 hWnd) override { m_owner = hWnd; }
+    void setImageList(const QVariant& imageList) override { m_imageList = imageList; }
+    int addItem(const QString& caption, const QString& secondText, qint32 itemData,
+                qint32 parentIndex, qint32 iconIndex, bool checked, bool enabled,
+                const QString& key) override;
+    int itemCount() const override { return int(m_items.size()); }
+    QString itemKey(int index) const override;
+    bool itemDefault(int index) const override;
+    void setItemDefault(int index, bool isDefault) override;
+    bool itemChecked(int index) const override;
+    void setItemChecked(int index, bool checked) override;
+    void setItemEnabled(int index, bool enabled) override;
+    void removeItem(int index) override;
+    // QMenu::exec at the point; the chosen item's number or 0.
+    int show(qint32 x, qint32 y, qint32 flags, bool returnChoice) override;
+
+    // For the owner's tests and for drawing checks.
+    QMenu* menu() const { return m_menu.get(); }
+    QAction* action(int index) const;
+
+private:
+    struct Item {
+        QAction* action;
+        QString key;
+        qint32 itemData;
+        QAction* parent;  // nullptr at the top level
+    };
+    QMenu* menuOf(const Item& item) const;
+    const Item* item(int index) const;
+
+    std::unique_ptr<QMenu> m_menu;
+    std::vector<Item> m_items;
+    QVariant m_imageList;
+    quint32 m_owner = 0;
+};
+
+// What the owner of the tray needs of the desktop besides the component's own
+// operations: a handle for its icon, and whether there is a notification area.
+class DesktopTray : public TrayPlatform {
+public:
+    virtual quint32 registerIcon(const QIcon& icon) = 0;
+    virtual bool isAvailable() const = 0;
+};
+
+// The notification area through QSystemTrayIcon.
+//
+// Icon handles are numbers this object gives out for QIcons (registerIcon);
+// the hidden window's own icon is the application's window icon. The record's
+// tooltip is Windows-1251 and is decoded for display.
+//
+// The mouse: Qt reports only activations, so they are turned into the mouse
+// messages of the icon:
+//   Context (right button)  -> WM_RBUTTONDOWN, then WM_RBUTTONUP
+//   Trigger (left button)   -> WM_LBUTTONDOWN, then WM_LBUTTONUP
+//   DoubleClick (left)      -> WM_LBUTTONDBLCLK (Qt reports Trigger first)
+//   MiddleClick             -> WM_MBUTTONDOWN, which the component ignores
+// Qt cannot deliver mouse movement over the icon, a right double-click, or the
+// press and the release as separate moments: both messages of a click are sent
+// at the press. The menu is never Qt's automatic context menu; the owner shows
+// it from its mouse-down handler.
+//
+// SetForegroundWindow has nothing to do here: QMenu::exec closes the menu by
+// itself when the user clicks elsewhere.
+class QtTrayPlatform : public QObject, public DesktopTray {
+    Q_OBJECT
+public:
+    explicit QtTrayPlatform(QObject* parent = nullptr);
+    ~QtTrayPlatform() override;
+
+    quint32 registerIcon(const QIcon& icon) override;
+    bool isAvailable() const override;
+
+    void Shell_NotifyIcon(quint32 message, const NotifyIconData& record) override;
+    void SetForegroundWindow(quint32 hWnd) override { Q_UNUSED(hWnd); }
+    CursorPoint GetCursorPos() override;
+    quint32 hiddenWindow() const override { return kHiddenWindow; }
+    quint32 hiddenWindowIcon() const override { return m_ownIcon; }
+    QString applicationDescription() const override { return QString(); }
+    std::unique_ptr<PopupMenu> createPopupMenu() override;
+
+    // The icon while it is in the notification area, else nullptr.
+    QSystemTrayIcon* trayIcon() const { return m_tray.data(); }
+    QIcon icon(quint32 handle) const;
+    // Turns one activation into the icon's mouse messages (see above).
+    void deliverActivation(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    static constexpr quint32 kHiddenWindow = 1;
+    void apply(const NotifyIconData& record, quint32 flags);
+
+    std::vector<QIcon> m_icons;  // handle n is m_icons[n - 1]
+    quint32 m_ownIcon = 0;
+    QPointer<QSystemTrayIcon> m_tray;
+};
+
+}  // namespace kormilus::tray
