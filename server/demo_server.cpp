@@ -23,6 +23,9 @@ DemoServer::~DemoServer() {
 }
 
 bool DemoServer::listen(const QHostAddress& address, quint16 port) {
+    // Load tests open many connections at once; Qt's backlog of 50 would make
+    // the kernel drop the rest of the handshakes for a second.
+    m_server->setListenBacklogSize(1024);
     return m_server->listen(address, port);
 }
 

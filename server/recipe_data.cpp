@@ -57,7 +57,9 @@ enum class Section { None, Base, MenNorms, WomenNorms };
 class Parser {
 public:
     RecipeDataResult run(const QString& text) {
-        const QStringList lines = text.split(u'\n');
+        // A byte-order mark, as some editors write one, is not part of the first line.
+        const QStringView body = text.startsWith(u'\uFEFF') ? QStringView(text).mid(1) : text;
+        const QStringList lines = body.toString().split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             m_lineNumber = i + 1;
             QString line = lines[i];
@@ -220,9 +222,9 @@ QString addSyntheticBase(RecipeData& data, int count) {
     };
     static const std::vector<double> kYieldGrams = {100, 150, 200, 250, 200, 260, 220, 250};
     std::mt19937 random(20080101u);
-    std::uniform_real_distribution<double> protein(1.0, 20.0);  // g per 100 g
-    std::uniform_real_distribution<double> fat(0.5, 18.0);
-    std::uniform_real_distribution<double> carbA(0.0, 30.0);
+    std::uniform_real_distribution<double> protein(2.0, 18.0);  // g per 100 g
+    std::uniform_real_distribution<double> fat(1.0, 16.0);
+    std::uniform_real_distribution<double> carbA(2.0, 28.0);
     std::uniform_real_distribution<double> carbB(0.0, 6.0);
     std::uniform_int_distribution<qsizetype> yieldIndex(0, kYields.size() - 1);
 
