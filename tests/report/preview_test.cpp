@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "pdf_tools.h"
+#include "report/f_pre_view.h"
+#include "report/picture_surface.h"
+#include "support/scripted_boxes.h"
+
+namespace kormilus::report {
+namespace {
+
+using testing::haveTool;
+using testing::runTool;
+using testing::ScriptedBoxes;
+
+const QDate kToday(2026, 12, 21);
+
+ListReportSource sampleReport() {
+    ListReportSource report;
+    report.fullGroup = QStringLiteral("Мужчины Первая группа (1,4), 18-29 лет (2500 ккал)");
+    report.fizEnergy = 2500;
+    report.dishes = {
+        {QStringLiteral("Борщ"), QStringLiteral("250"), 10, 5, 20, 0, 161},
+        {QStringLiteral("Котлета по-киевски с картофельным пюре"), QStringLiteral("150/50"), 18.4,
+         22.15, 12.3, 4, 307},
+        {QStringLiteral("Компот"), QStringLiteral("200"), 0.2, 0, 0, 24.8, 103},
+    };
+    return report;
+}
+
+PreviewOptions optionsWith(PrinterList printers) {
+    PreviewOptions options;
+    options.today = kToday;
+    options.printers = [printers] { return printers; };
+    options.askPdfFileName = [](const QString&) { return QString(); };
+    return options;
+}
+
+// The page printed to a PDF file with the print button's own code.
+QString printToPdf(const QPicture& page, const QString& fileName, QRectF* paintRect = nullptr) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    EXPECT_TRUE(printReportPage(page, printer));
+    if (paintRect) *paintRect = printer.pageLayout().paintRectPoints();
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("pdfinfo"))) {
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) are not installed";
+        }
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    // A preview shown at its design size, not maximized.
+    fPreView* shown(const ReportSource& report, PreviewOptions options) {
+        auto* preview = new fPreView(report, boxes, std::move(options));
+        preview->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        return preview;
+    }
+
+    ScriptedBoxes boxes;
+    QTemporaryDir folder;
+};
+
+TEST_F(PreviewTest, PrintedPageHoldsTheWholeReport) {
+    const ListReportSource report = sampleReport();
+    fPreView preview(report, boxes, optionsWith({}));
+    EXPECT_TRUE(boxes.shown.empty());
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    const QString text = printToPdf(preview.page(), pdf);
+
+    EXPECT_TRUE(text.contains(QStringLiteral("Расчет калорийности"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Дата посещения: 21 декабря 2026 г.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("предприятие: Ресторан Тремолин")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("группа: Мужчины Первая группа (1,4), 18-29 лет (2500 ккал)")));
+    const auto hasLine = [&](const QString& pattern) {
+        return QRegularExpression(pattern, QRegularExpression::MultilineOption)
+            .match(text)
+            .hasMatch();
+    };
+    EXPECT_TRUE(hasLine(QStringLiteral(R"(Борщ\s+250\s+10,0\s+5,0\s+20,0\s+161\s+6%)")));
+    EXPECT_TRUE(hasLine(QStringLiteral(
+        R"(Котлета по-киевски с картофель\s+150/50\s+18,4\s+22,2\s+16,3\s+307\s+12%)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ным пюре")));
+    // 28.6 g protein, 27.15 fat, 32.3 A and 28.8 B: 114.4 + 244.35 + 122.74 + 118.08 = 599.57
+    EXPECT_TRUE(hasLine(QStringLiteral(R"(Итого:\s+28,6\s+27,2\s+61,1\s+600\s+24%)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Примечание. Примерное распределение калорийности")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Отчет подготовлен в программе 'Кормилус', в.5.ХХ")));
+
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)"))));
+    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+
+    // For a person to look at.
+    const QString artifacts = qEnvironmentVariable("KORMILUS_ARTIFACT_DIR");
+    if (!artifacts.isEmpty() && haveTool(QStringLiteral("pdftoppm"))) {
+        QDir().mkpath(artifacts);
+        bool ok = false;
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                 QStringLiteral("-singlefile"), pdf,
+                 QDir(artifacts).filePath(QStringLiteral("report-page"))},
+                &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(QFileInfo(QDir(artifacts).filePath(QStringLiteral("report-page.png"))).size() >
+                    0);
+    }
+}
+
+TEST_F(PreviewTest, PageKeepsItsPhysicalSizeInTheTopLeftOfThePrintableArea) {
+    const ListReportSource report = sampleReport();
+    fPreView preview(report, boxes, optionsWith({}));
+    QRectF paintRect;
+    const QString pdf = folder.filePath(QStringLiteral("placed.pdf"));
+    printToPdf(preview.page(), pdf, &paintRect);
+    const QString boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpressionMatch title =
+        QRegularExpression(
+            QStringLiteral(
+                R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Расчет</word>)re"))
+            .match(boxes);
+    ASSERT_TRUE(title.hasMatch()) << boxes.toStdString();
+    // The title is at 300, 70 screen pixels: 225, 52.5 points at 96 pixels to the inch.
+    const double pointsPerPixel = 72.0 * PictureSurface::twipsPerPixelX() / 1440.0;
+    EXPECT_NEAR(title.captured(1).toDouble(), paintRect.left() + 300 * pointsPerPixel, 4);
+    EXPECT_NEAR(title.captured(2).toDouble(), paintRect.top() + 70 * pointsPerPixel, 5);
+    const double height = title.captured(3).toDouble() - title.captured(2).toDouble();
+    EXPECT_GT(height, 12);  // a 14-point line
+    EXPECT_LT(height, 20);
+}
+
+TEST_F(PreviewTest, EmptyListShowsTheMessageOnceThenTheHeadingAlone) {
+    ListReportSource report = sampleReport();
+    report.dishes.clear();
+    fPreView preview(report, boxes, optionsWith({}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не выбраны рецептуры!"));
+    EXPECT_EQ(boxes.shown[0].icon, link::BoxIcon::None);
+    EXPECT_EQ(boxes.shown[0].buttons, link::BoxButtons::Ok);
+    EXPECT_EQ(boxes.shown[0].title, link::kApplicationTitle);
+
+    const QString text = printToPdf(preview.page(), folder.filePath(QStringLiteral("empty.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Расчет калорийности")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Изделие (блюдо)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("суточной потребности, %")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Итого:")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Примечание")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Кормилус")));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(PreviewTest, NoReportListOpensNothing) {
+    ListReportSource report;
+    report.exists = false;
+    EXPECT_EQ(fPreView::open(report, boxes, nullptr, optionsWith({})), nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Не выбраны рецептуры!")});
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                !qobject_cast<fPreView*>(QApplication::activeWindow()));
+}
+
+TEST_F(PreviewTest, OpensMaximizedWithItsCaptionAndDeletesItselfOnClose) {
+    const ListReportSource report = sampleReport();
+    QPointer<fPreView> preview = fPreView::open(report, boxes, nullptr, optionsWith({}));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Предварительный просмотр "));
+    // A second click opens one more preview.
+    QPointer<fPreView> second = fPreView::open(report, boxes, nullptr, optionsWith({}));
+    ASSERT_TRUE(second);
+    EXPECT_NE(preview.data(), second.data());
+    preview->close();
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(preview);
+    EXPECT_FALSE(second);
+}
+
+TEST_F(PreviewTest, EscClosesFromEveryControl) {
+    const ListReportSource report = sampleReport();
+    for (const char* control : {"PI", "cmdPrint", "VS", "HS", "piBack", "fPreView"}) {
+        SCOPED_TRACE(control);
+        QPointer<fPreView> preview = shown(report, optionsWith({}));
+        QWidget* target = preview->objectName() == QLatin1String(control)
+                              ? preview.data()
+                              : preview->findChild<QWidget*>(QLatin1String(control));
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_A);
+        EXPECT_TRUE(preview);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(preview);
+        delete preview.data();
+    }
+}
+
+TEST_F(PreviewTest, ScrollLimitsFromTheDesignSizesAndArrowKeysMoveThePage) {
+    const ListReportSource report = sampleReport();
+    QPointer<fPreView> preview = shown(report, optionsWith({}));
+    auto* HS = preview->findChild<QScrollBar*>(QStringLiteral("HS"));
+    auto* VS = preview->findChild<QScrollBar*>(QStringLiteral("VS"));
+    auto* PI = preview->findChild<QWidget*>(QStringLiteral("PI"));
+    ASSERT_TRUE(HS && VS && PI);
+    const double px = PictureSurface::twipsPerPixelX();
+    const double py = PictureSurface::twipsPerPixelY();
+    EXPECT_EQ(HS->minimum(), -360);
+    EXPECT_EQ(HS->maximum(), 5130);
+    EXPECT_EQ(HS->singleStep(), 513);
+    EXPECT_EQ(HS->pageStep(), 10000);
+    EXPECT_EQ(VS->minimum(), -360);
+    EXPECT_EQ(VS->maximum(), 12345);
+    EXPECT_EQ(VS->singleStep(), 1234);
+    EXPECT_EQ(VS->pageStep(), 1234);
+    // The page stays at its design place until a bar moves.
+    EXPECT_EQ(PI->pos(), QPoint(qRound(600 / px), qRound(360 / py)));
+    EXPECT_EQ(PI->size(), QSize(qRound(11610 / px), qRound(16905 / py)));
+    EXPECT_EQ(QApplication::focusWidget(), PI);
+
+    QTest::keyClick(PI, Qt::Key_Right);
+    EXPECT_EQ(HS->value(), 613);
+    EXPECT_EQ(PI->x(), qRound(-613 / px));
+    QTest::keyClick(PI, Qt::Key_Left);
+    QTest::keyClick(PI, Qt::Key_Left);
+    EXPECT_EQ(HS->value(), -360);
+    EXPECT_EQ(PI->x(), qRound(360 / px));  // 360 twips right of the viewport's edge
+    for (int k = 0; k < 12; ++k) QTest::keyClick(PI, Qt::Key_Right);
+    EXPECT_EQ(HS->value(), 5130);
+    QTest::keyClick(PI, Qt::Key_Up);
+    EXPECT_EQ(VS->value(), -360);
+    EXPECT_EQ(PI->y(), qRound(360 / py));
+    QTest::keyClick(PI, Qt::Key_Down);
+    EXPECT_EQ(VS->value(), 874);
+    EXPECT_EQ(PI->y(), qRound(-874 / py));
+    VS->setValue(2000);  // the bar itself moves the page too
+    EXPECT_EQ(PI->y(), qRound(-2000 / py));
+    delete preview.data();
+}
+
+TEST_F(PreviewTest, ResizeMovesTheBarsButKeepsTheLimits) {
+    const ListReportSource report = sampleReport();
+    QPointer<fPreView> preview = shown(report, optionsWith({}));
+    preview->resize(1000, 700);
+    QTest::qWait(10);
+    auto* HS = preview->findChild<QScrollBar*>(QStringLiteral("HS"));
+    auto* VS = preview->findChild<QScrollBar*>(QStringLiteral("VS"));
+    auto* back = preview->findChild<QWidget*>(QStringLiteral("piBack"));
+    const double px = PictureSurface::twipsPerPixelX();
+    const QSize outer = preview->frameGeometry().size();
+    // In pixels: 5 to the left, 10 off the width and the height, 2, 25 and 24.
+    EXPECT_EQ(back->x(), 5);
+    EXPECT_EQ(back->y(), qRound(480 / px));
+    EXPECT_EQ(back->width(), outer.width() - 10);
+    EXPECT_EQ(back->height(), outer.height() - qRound(480 / px) - 10);
+    EXPECT_EQ(VS->x(), back->width() - VS->width() - 2);
+    EXPECT_EQ(VS->height(), back->height() - HS->height() - 25);
+    EXPECT_EQ(HS->y(), back->height() - HS->height() - 24);
+    EXPECT_EQ(HS->width(), back->width() - 2 - VS->width());
+    EXPECT_EQ(HS->maximum(), 5130);
+    EXPECT_EQ(VS->maximum(), 12345);
+    EXPECT_EQ(preview->scrollRanges().vs.smallStep, 1234);
+    delete preview.data();
+}
+
+TEST_F(PreviewTest, PrinterListAndTooltipOnActivation) {
+    const ListReportSource report = sampleReport();
+    auto printers = std::make_shared<PrinterList>(
+        PrinterList{{QStringLiteral("Kitchen"), QStringLiteral("Office"), QStringLiteral("Hall")},
+                    QStringLiteral("Office")});
+    PreviewOptions options = optionsWith({});
+    options.printers = [printers] { return *printers; };
+    QPointer<fPreView> preview = shown(report, options);
+    auto* list = preview->findChild<QComboBox*>(QStringLiteral("cPrinters"));
+    auto* button = preview->findChild<QToolButton*>(QStringLiteral("cmdPrint"));
+    ASSERT_TRUE(list && button);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(preview->findChild<QWidget*>(QStringLiteral("lPrinters"))->isVisible());
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Office"));
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Office"));
+
+    printers->current = QStringLiteral("Hall");
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(preview);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Hall"));
+
+    *printers = PrinterList{};
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(preview);
+    EXPECT_TRUE(button->toolTip().contains(QStringLiteral("PDF")));
+    delete preview.data();
+}
+
+TEST_F(PreviewTest, WithoutAPrinterEachClickSavesOnePdfPage) {
+    const ListReportSource report = sampleReport();
+    PreviewOptions options = optionsWith({});
+    QStringList suggested;
+    QStringList answers = {folder.filePath(QStringLiteral("first.pdf")), QString(),
+                           folder.filePath(QStringLiteral("second.pdf"))};
+    options.askPdfFileName = [&](const QString& name) {
+        suggested << name;
+        return answers.takeFirst();
+    };
+    QPointer<fPreView> preview = shown(report, options);
+    auto* button = preview->findChild<QToolButton*>(QStringLiteral("cmdPrint"));
+    for (int click = 0; click < 3; ++click) QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(suggested, QStringList(3, QStringLiteral("Калорийность 2026-12-21.pdf")));
+    EXPECT_TRUE(preview && preview->isVisible());  // the window stays open
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}).size(),
+              2);  // one was cancelled
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        const QString info =
+            runTool(QStringLiteral("pdfinfo"), {folder.filePath(QLatin1String(name))});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)")))) << name;
+        const QString text = runTool(QStringLiteral("pdftotext"),
+                                     {folder.filePath(QLatin1String(name)), QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого:"))) << name;
+    }
+    delete preview.data();
+}
+
+TEST_F(PreviewTest, PrinterThatCannotStartIsReportedInABox) {
+    const ListReportSource report = sampleReport();
+    PreviewOptions options = optionsWith({});
+    options.askPdfFileName = [&](const QString&) {
+        return folder.filePath(QStringLiteral("missing-folder/report.pdf"));
+    };
+    QPointer<fPreView> preview = shown(report, options);
+    preview->cmdPrint_Click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не удалось напечатать страницу!"));
+    EXPECT_TRUE(preview->isVisible());
+    delete preview.data();
+}
+
+}  // namespace
+}  // namespace kormilus::report
