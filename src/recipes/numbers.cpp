@@ -155,6 +155,8 @@ std::optional<double> StrToNum(QStringView text) {
         if (!value) return std::nullopt;
         sum += *value;
     }
+    // A sum too large to hold fails as a single addend too large would.
+    if (!std::isfinite(sum)) return std::nullopt;
     return sum;
 }
 

@@ -22,7 +22,8 @@ std::optional<double> ReadNumber(QStringView text);
 // Reads a portion weight: the sum of addends separated by "/", "\" or "<DR>"
 // (150/50 weighs 200). Each addend may use the point or the comma; an empty
 // addend counts 0, the empty text weighs 0. Fails as ReadNumber fails on any
-// addend (a lone comma, "1,2,3"). Shows nothing.
+// addend (a lone comma, "1,2,3"), and when the sum is too large to hold.
+// Shows nothing.
 std::optional<double> StrToNum(QStringView text);
 
 // Rounds to the given number of decimals, halves away from zero. The half is
