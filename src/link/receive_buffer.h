@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <vector>
+
+namespace kormilus::link {
+
+// What the server has sent and no end marker has closed yet, kept as the bytes
+// came: one Windows-1251 byte is one character and only the byte 0xA5 stands for
+// "Ґ", so cutting the bytes at 0x3C 0xA5 0x3E cuts the text at "<Ґ>" exactly,
+// and each complete message is decoded once.
+//
+// The search is linear: it resumes where the previous one stopped (less the two
+// bytes that may begin a marker), and consumed messages are not moved out of the
+// buffer one by one; the front is cut away only when the next arrival comes.
+//
+// It is bounded: marker-less data beyond kMaxPendingBytes is dropped together with
+// everything up to the next marker, and framing goes on after that marker. Nothing
+// else is ever dropped.
+//
+// The buffer belongs to the main window, not to the socket: what a lost
+// connection left in it is joined to the first data of the next connection.
+class ReceiveBuffer {
+public:
+    // A message of up to this many bytes (without its marker) is always kept.
+    static constexpr qsizetype kMaxPendingBytes = qsizetype(64) * 1024 * 1024;
+
+    enum class Frame {
+        Incomplete,  // no complete message is waiting
+        Message,     // a message was taken off the front
+        Overlong,    // marker-less data passed the limit and is being dropped
+    };
+
+    explicit ReceiveBuffer(qsizetype maxPendingBytes = kMaxPendingBytes);
+
+    void append(QByteArrayView data);
+
+    // Takes the next complete message, without its marker, off the front. The view
+    // is valid until the next append(); a caller that may be re-entered (a modal
+    // box inside the dispatch) decodes or copies it before dispatching it.
+    // Overlong is returned once for each dropped message, when the limit is passed.
+    Frame takeFrame(QByteArrayView& message);
+
+    // The bytes not yet taken. After takeFrame() has returned Incomplete they hold
+    // no complete marker.
+    QByteArrayView pending() const {
+        return QByteArrayView(m_data.data() + m_head, size() - m_head);
+    }
+    bool isDroppingOverlong() const { return m_dropping; }
+
+private:
+    qsizetype size() const { return qsizetype(m_data.size()); }
+    // The position of the first marker at or after m_scanFrom, or -1.
+    qsizetype findMarker() const;
+    // Drops the pending bytes but the last two, which may begin a marker.
+    void dropPendingButTail();
+
+    std::vector<char> m_data;
+    qsizetype m_head = 0;      // start of the bytes not yet taken
+    qsizetype m_scanFrom = 0;  // no marker starts in [m_head, m_scanFrom)
+    qsizetype m_maxPending;
+    bool m_dropping = false;  // discarding up to the next marker
+};
+
+}  // namespace kormilus::link
