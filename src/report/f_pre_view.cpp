@@ -168,6 +168,7 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     m_HS->setValue(100);
     m_hsPlace = kHsPlace;
     place(m_HS, m_hsPlace);
+    clipViewport();
 
     // valueChanged also fires while the thumb is dragged (tracking is on).
     connect(m_HS, &QScrollBar::valueChanged, this,
@@ -199,6 +200,16 @@ void fPreView::place(QWidget* widget, const TwipRect& twips) {
     widget->setGeometry(int(roundHalfEven(twips.left / m_px)), int(roundHalfEven(twips.top / m_py)),
                         int(roundHalfEven(twips.width / m_px)),
                         int(roundHalfEven(twips.height / m_py)));
+}
+
+// The viewport's rules were made for window frames of their time: the bars end
+// short of piBack's right and bottom edges, which lay outside the window then.
+// Where the frame is thinner, the page must not show beyond the bars.
+void fPreView::clipViewport() {
+    const QRect vs = m_VS->geometry();
+    const QRect hs = m_HS->geometry();
+    m_piBack->setMask(QRegion(0, 0, vs.right() + 1, hs.top()) +
+                      QRegion(0, hs.top(), hs.right() + 1, hs.height()));
 }
 
 void fPreView::Init_Scroll() {
@@ -316,6 +327,7 @@ void fPreView::resizeEvent(QResizeEvent* event) {
     m_hsPlace = layout.hs;
     place(m_VS, m_vsPlace);
     place(m_HS, m_hsPlace);
+    clipViewport();
 }
 
 void fPreView::changeEvent(QEvent* event) {

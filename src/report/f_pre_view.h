@@ -70,6 +70,7 @@ private:
     void showPrinterTip();
     bool handlePageKey(int key);
     void place(QWidget* widget, const TwipRect& twips);
+    void clipViewport();
 
     link::Boxes& m_boxes;
     PreviewOptions m_options;
