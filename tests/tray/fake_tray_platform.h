@@ -100,7 +100,9 @@ private:
 };
 
 // Records every notification-area call with a copy of the record it carried.
-class FakeTrayPlatform : public tray::TrayPlatform {
+// Base is TrayPlatform, or a platform interface derived from it.
+template <class Base = tray::TrayPlatform>
+class FakeTrayPlatformT : public Base {
 public:
     struct Call {
         quint32 message;
@@ -122,7 +124,7 @@ public:
     }
 
     // The mouse on the icon, as the hidden window would receive it.
-    void mouse(quint32 mouseMessage) { notify(mouseMessage); }
+    void mouse(quint32 mouseMessage) { this->notify(mouseMessage); }
 
     static constexpr quint32 kHiddenWindow = 0x1234;
     static constexpr quint32 kOwnIcon = 0x77;
@@ -133,7 +135,17 @@ public:
     QString description;
     std::shared_ptr<FakeMenuState> menu;  // the last one created
     int menusCreated = 0;
+
+    // The calls with this message.
+    std::vector<Call> callsOf(quint32 message) const {
+        std::vector<Call> found;
+        for (const Call& call : calls) {
+            if (call.message == message) found.push_back(call);
+        }
+        return found;
+    }
 };
+using FakeTrayPlatform = FakeTrayPlatformT<>;
 
 // Records the component's events as short lines: "down 2", "menu 3 feat".
 class RecordingTrayEvents : public tray::TrayEvents {

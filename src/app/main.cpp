@@ -1,0 +1,95 @@
+// The workstation client: the main window fFeat with its tray icon, and the
+// calorie side behind the ReplyTarget that fFeat routes the server's replies to.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <optional>
+
+#include "link/f_feat.h"
+#include "link/main_window_logic.h"
+#include "link/main_window_translation.h"
+#include "link/services.h"
+
+namespace {
+
+using namespace kormilus;
+
+// TEMPORARY stand-in for the calorie side until it is wired in here: it only
+// logs that the calorie request window is not available. Replace it with the
+// ReplyTarget that owns the calorie request window; give that one what it needs
+// of the main window (feat.sender(), feat as ServerLog and MainWindowControl,
+// feat.boxes()) before feat.Form_Load().
+class CalorieWindowUnavailable : public link::ReplyTarget {
+public:
+    void attach(link::ServerLog& log) { m_log = &log; }
+    void form_Bases_Bl(const QString&) override { say(); }
+    void Fill_Dishes(const QString&) override { say(); }
+    void receiveComposition(const QString&) override { say(); }
+    void receiveNorms(const QString&) override { say(); }
+
+private:
+    void say() {
+        if (m_log) m_log->AddToLog(QStringLiteral("Окно расчёта калорий пока недоступно"));
+    }
+    link::ServerLog* m_log = nullptr;
+};
+
+// The command line: --server HOST:PORT, --help, --version. Read before the
+// window system is reached, so that --help and --version need no display.
+// Returns the exit code when the program is to stop here.
+std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& options) {
+    QCoreApplication probe(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kormilus-client"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
+    link::installRussianTranslation(probe);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Кормилус 5: клиентская часть сервера рецептур (фитнесс-расчёт).\n"
+                       "Живёт в области уведомлений; окно открывается из меню значка."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Адрес и порт сервера рецептур вместо 127.0.0.1 и 400."),
+        QStringLiteral("ХОСТ:ПОРТ"));
+    parser.addOption(serverOption);
+    parser.process(probe);  // prints and exits for --help, --version and errors
+
+    if (parser.isSet(serverOption)) {
+        options.server = link::parseServerAddress(parser.value(serverOption));
+        if (!options.server) {
+            std::fprintf(stderr, "%s\n",
+                         qUtf8Printable(QStringLiteral("Неверный адрес сервера «%1»: нужен "
+                                                       "ХОСТ:ПОРТ, порт от 1 до 65535.")
+                                            .arg(parser.value(serverOption))));
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    link::FeatOptions options;
+    if (const std::optional<int> exitCode = readCommandLine(argc, argv, options)) {
+        return *exitCode;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kormilus-client"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Кормилус 5"));
+    QApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
+    // The program lives in the tray: closing a box while no window is visible
+    // must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    link::installRussianTranslation(app);
+    QApplication::setWindowIcon(link::featIcon());
+
+    CalorieWindowUnavailable calorie;
+    link::fFeat feat(calorie, std::move(options));
+    calorie.attach(feat);
+    feat.Form_Load();
+    return app.exec();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace kormilus::link {
+
+// Loads Qt's own Russian texts (qtbase_ru from Qt's translations folder), so
+// that the standard buttons read "Да", "Нет", "OK", "Отмена" and the input box
+// and file dialogs are Russian. False when the translation is not installed;
+// the program then goes on with Qt's English texts.
+bool installRussianTranslation(QCoreApplication& application);
+
+}  // namespace kormilus::link
