@@ -162,6 +162,8 @@ std::optional<double> StrToNum(QStringView text) {
 
 double roundHalfAwayFromZero(double value, int decimals) {
     if (!std::isfinite(value)) return value;
+    // A whole number needs no rounding; its 15-digit form would lose digits.
+    if (decimals >= 0 && std::trunc(value) == value) return value;
     return decimalToDouble(roundDecimal(toDecimal15(value), decimals));
 }
 

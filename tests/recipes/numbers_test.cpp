@@ -140,6 +140,8 @@ TEST(RoundingTest, HalvesAwayFromZeroOnTheDecimalForm) {
         {1e-20, 0, 0},
         // 12.5 a rounding noise below: its decimal form of 15 digits is 12,5.
         {12.499999999999998, 0, 13},
+        // Whole numbers stay exactly as they are, beyond 15 digits too.
+        {1234567890123456789.0, 0, 1234567890123456789.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(roundHalfAwayFromZero(c.value, c.decimals), c.expected)
