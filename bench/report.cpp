@@ -3,6 +3,7 @@
 // of its print button cost). Run with --benchmark_repetitions=10 for medians.
 #include <benchmark/benchmark.h>
 
+#if __has_include(<QApplication>)
 #include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -89,3 +90,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+#else
+// Built without the Qt adapters (KORMILUS_GUI=OFF): there is no page to print.
+int main() { return 0; }
+#endif
