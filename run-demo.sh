@@ -78,7 +78,7 @@ fi
 say "sample recipe server on 127.0.0.1:$PORT (log: $OUTPUT_DIR/server.log)"
 
 if [ -n "${DISPLAY:-}" ]; then
-    say "starting $CLIENT --server 127.0.0.1:$PORT; close it to end the demo"
+    say "starting $CLIENT --server 127.0.0.1:$PORT; end it from its tray menu to end the demo"
     "$CLIENT" --server "127.0.0.1:$PORT" &
     CLIENT_PID=$!
     status=0
@@ -88,17 +88,22 @@ if [ -n "${DISPLAY:-}" ]; then
     exit "$status"
 fi
 
-# No display: a private X server on the first free display number.
-DISPLAY_NUMBER=""
-for n in $(seq 90 190); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        DISPLAY_NUMBER="$n"
-        break
-    fi
-done
-[ -n "$DISPLAY_NUMBER" ] || fail "no free X display number between :90 and :190"
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x800x24 -nolisten tcp >"$PRIVATE_DIR/xvfb.log" 2>&1 &
+# No display: a private X server; -displayfd lets it take the first free
+# display number itself and tell us which.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp \
+    5>"$PRIVATE_DIR/display" >"$PRIVATE_DIR/xvfb.log" 2>&1 &
 XVFB_PID=$!
+DISPLAY_NUMBER=""
+for _ in $(seq 1 100); do
+    DISPLAY_NUMBER="$(tr -dc '0-9' <"$PRIVATE_DIR/display")"
+    [ -n "$DISPLAY_NUMBER" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$DISPLAY_NUMBER" ]; then
+    cat "$PRIVATE_DIR/xvfb.log" >&2
+    fail "Xvfb did not start"
+fi
 export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && break
