@@ -174,8 +174,9 @@ TEST_F(PreviewTest, NoReportListOpensNothing) {
     report.exists = false;
     EXPECT_EQ(fPreView::open(report, boxes, nullptr, optionsWith({})), nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Не выбраны рецептуры!")});
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                !qobject_cast<fPreView*>(QApplication::activeWindow()));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<fPreView*>(window), nullptr);
+    }
 }
 
 TEST_F(PreviewTest, OpensMaximizedWithItsCaptionAndDeletesItselfOnClose) {
