@@ -49,7 +49,6 @@ TEST(CupsPrintTest, PrintButtonSendsOneA4PageToTheQueue) {
 
     const QDir out(cupsPdfFolder());
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-    const QStringList before = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
 
     ListReportSource report;
     report.fullGroup = QStringLiteral("Женщины Вторая группа (1,6), 30-39 лет (2200 ккал)");
@@ -75,8 +74,8 @@ TEST(CupsPrintTest, PrintButtonSendsOneA4PageToTheQueue) {
         if (queueIdle(queue)) {
             for (const QFileInfo& file :
                  out.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                if (!before.contains(file.fileName()) && file.lastModified() >= started &&
-                    file.size() > 0) {
+                // cups-pdf names the file after the job and overwrites an older one.
+                if (file.lastModified() >= started && file.size() > 0) {
                     printed = file.filePath();
                 }
             }
