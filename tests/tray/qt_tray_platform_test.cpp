@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "tray/f_tray.h"
+#include "tray/fake_tray_platform.h"
+#include "tray/qt_tray_platform.h"
+
+namespace kormilus::tray {
+namespace {
+
+using testing::RecordingTrayEvents;
+
+// Answers the next popup menu from the keyboard once it is open.
+void whenMenuOpens(std::function<void(QMenu&)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*menu);
+        }
+    });
+    timer->start();
+}
+
+QIcon someIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::darkBlue);
+    return QIcon(pixmap);
+}
+
+class QtTrayTest : public ::testing::Test {
+protected:
+    QtTrayTest() : tray(platform, &events) {
+        tray.Initialise(1);
+        tray.setIconHandle(platform.registerIcon(someIcon()));
+        tray.setToolTip(QStringLiteral("Сервер рецептур :: 1.0.0"));
+        for (const char16_t* caption : {u"О программе...", u"-", u"Настройки", u"Включить"}) {
+            const QString text = QString::fromUtf16(caption);
+            tray.AddMenuItem(text, text == u"-" ? QString() : text.left(3), text == u"Настройки", 0,
+                             0, -1, false, true);
+        }
+    }
+    QtPopupMenu& menu() { return static_cast<QtPopupMenu&>(*tray.PopupMenuObject()); }
+
+    QtTrayPlatform platform;
+    RecordingTrayEvents events;
+    fTray tray;
+};
+
+TEST_F(QtTrayTest, TheIconCarriesTheRecordsPictureAndTip) {
+    QSystemTrayIcon* icon = platform.trayIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Сервер рецептур :: 1.0.0"));
+    EXPECT_FALSE(icon->icon().isNull());
+    EXPECT_EQ(icon->contextMenu(), nullptr) << "the owner shows the menu, not Qt";
+
+    tray.Unload();
+    EXPECT_EQ(platform.trayIcon(), nullptr);
+}
+
+TEST_F(QtTrayTest, ActivationsBecomeTheMouseEventsOfTheIcon) {
+    QSystemTrayIcon* icon = platform.trayIcon();
+    ASSERT_NE(icon, nullptr);
+    emit icon->activated(QSystemTrayIcon::Context);
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    emit icon->activated(QSystemTrayIcon::DoubleClick);
+    emit icon->activated(QSystemTrayIcon::MiddleClick);
+    emit icon->activated(QSystemTrayIcon::Unknown);
+    EXPECT_EQ(events.events, QStringList({"down 2", "up 2", "down 1", "up 1", "dbl 1"}));
+}
+
+TEST_F(QtTrayTest, ShownMenuReportsTheChosenItemAndNothingWhenDismissed) {
+    // Down, Down lands on "Настройки": the separator is skipped.
+    whenMenuOpens([](QMenu& shown) {
+        EXPECT_EQ(shown.defaultAction()->text(), QStringLiteral("Настройки"));
+        QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Down);
+        QTest::keyClick(&shown, Qt::Key_Return);
+    });
+    tray.ShowMenu();
+    EXPECT_EQ(events.events, QStringList{QStringLiteral("menu 3 Нас")});
+
+    events.events.clear();
+    whenMenuOpens([](QMenu& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
+    tray.ShowMenu();
+    EXPECT_TRUE(events.events.isEmpty());
+}
+
+TEST_F(QtTrayTest, MenuItemsKeepTheirFlagsSeparatorsAndNumbers) {
+    EXPECT_TRUE(menu().action(2)->isSeparator());
+    EXPECT_TRUE(tray.Default(3));
+    tray.setDefault(1, true);
+    EXPECT_FALSE(tray.Default(3)) << "one default item";
+    tray.EnableMenuItem(4, false);
+    EXPECT_FALSE(menu().action(4)->isEnabled());
+    tray.setChecked(QStringLiteral("Вкл"), true);
+    EXPECT_TRUE(menu().action(4)->isChecked());
+    EXPECT_FALSE(menu().action(3)->isCheckable()) << "an unchecked item shows no check box";
+
+    // A sub-item lives in its parent's submenu but keeps a number of its own.
+    const int sub = tray.AddMenuItem(QStringLiteral("Под"), QStringLiteral("sub"), false, 0, 3, -1,
+                                     false, true);
+    EXPECT_EQ(sub, 5);
+    ASSERT_NE(menu().action(3)->menu(), nullptr);
+    EXPECT_EQ(menu().action(3)->menu()->actions().size(), 1);
+
+    tray.RemoveMenuItem(3);  // its sub-item goes with it
+    ASSERT_EQ(menu().itemCount(), 3);
+    EXPECT_EQ(menu().itemKey(3), QStringLiteral("Вкл"));
+    EXPECT_EQ(menu().menu()->actions().size(), 3);
+    EXPECT_THROW(tray.Checked(QStringLiteral("sub")), TrayError);
+}
+
+}  // namespace
+}  // namespace kormilus::tray
