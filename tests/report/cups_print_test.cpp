@@ -88,7 +88,9 @@ TEST(CupsPrintTest, PrintButtonSendsOneA4PageToTheQueue) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {printed});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)"))))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
+        << info.toStdString();
 
     const QString artifacts = qEnvironmentVariable("KORMILUS_ARTIFACT_DIR");
     if (!artifacts.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -53,7 +54,12 @@ QString printToPdf(const QPicture& page, const QString& fileName, QRectF* paintR
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
+    // Whatever the printer was set to, the page goes out as one portrait A4 copy.
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setCopyCount(3);
     EXPECT_TRUE(printReportPage(page, printer));
+    EXPECT_EQ(printer.copyCount(), 1);
     if (paintRect) *paintRect = printer.pageLayout().paintRectPoints();
     return runTool(QStringLiteral("pdftotext"),
                    {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
@@ -108,7 +114,9 @@ TEST_F(PreviewTest, PrintedPageHoldsTheWholeReport) {
 
     const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)"))));
-    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
+        << info.toStdString();
 
     // For a person to look at.
     const QString artifacts = qEnvironmentVariable("KORMILUS_ARTIFACT_DIR");
