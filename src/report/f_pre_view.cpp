@@ -32,6 +32,7 @@ constexpr TwipRect kVsPlace{4200, 0, 255, 2655};
 constexpr TwipRect kHsPlace{0, 2880, 4455, 255};
 constexpr TwipRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 
+const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
 const QString kNoPrinterTip =
     QStringLiteral("Принтер не установлен: страница будет сохранена в файл PDF");
 
@@ -92,8 +93,8 @@ QString askPdfFileNameWithDialog(QWidget* parent, const QString& suggested) {
 fPreView* fPreView::open(const ReportSource& report, link::Boxes& boxes, QWidget* parent,
                          PreviewOptions options) {
     if (!report.listExists()) {
-        boxes.message(QStringLiteral("Не выбраны рецептуры!"), link::BoxIcon::None,
-                      link::BoxButtons::Ok, link::kApplicationTitle);
+        boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
+                      link::kApplicationTitle);
         return nullptr;
     }
     auto* preview = new fPreView(report, boxes, std::move(options), parent);
@@ -145,7 +146,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     QPalette back = m_piBack->palette();
     back.setColor(QPalette::Window, back.color(QPalette::Dark));
     m_piBack->setPalette(back);
-    place(m_piBack, kBackPlace);
+    m_backPlace = kBackPlace;
+    place(m_piBack, m_backPlace);
 
     PictureSurface PI;
     m_PI = new PageView(m_page, m_piBack);
@@ -177,8 +179,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
             [this](int value) { m_PI->move(m_PI->x(), int(roundHalfEven(-value / m_py))); });
 
     if (report.isEmpty()) {
-        m_boxes.message(QStringLiteral("Не выбраны рецептуры!"), link::BoxIcon::None,
-                        link::BoxButtons::Ok, link::kApplicationTitle);
+        m_boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
+                        link::kApplicationTitle);
     }
     Init_Scroll();
     Show_Printers(*m_cPrinters);
@@ -217,8 +219,9 @@ void fPreView::Init_Scroll() {
     sizes.pageTop = kPagePlace.top;
     sizes.pageWidth = kPagePlace.width;
     sizes.pageHeight = kPagePlace.height;
-    sizes.viewportInnerWidth = int(roundHalfEven(m_piBack->width() * m_px));
-    sizes.viewportInnerHeight = int(roundHalfEven(m_piBack->height() * m_py));
+    // piBack has no border: its inner size is its size.
+    sizes.viewportInnerWidth = m_backPlace.width;
+    sizes.viewportInnerHeight = m_backPlace.height;
     sizes.vsWidth = m_vsPlace.width;
     sizes.hsHeight = m_hsPlace.height;
     m_ranges = report::Init_Scroll(sizes);
@@ -322,7 +325,8 @@ void fPreView::resizeEvent(QResizeEvent* event) {
     const PreviewLayout layout = resizeLayout(
         int(roundHalfEven(outer.width() * m_px)), int(roundHalfEven(outer.height() * m_py)),
         kBackPlace.top, m_vsPlace.width, m_hsPlace.height, m_px, m_py);
-    place(m_piBack, layout.piBack);
+    m_backPlace = layout.piBack;
+    place(m_piBack, m_backPlace);
     m_vsPlace = layout.vs;
     m_hsPlace = layout.hs;
     place(m_VS, m_vsPlace);

@@ -78,6 +78,7 @@ private:
     double m_py;  // and vertically
     QPicture m_page;
     ScrollRanges m_ranges;
+    TwipRect m_backPlace;
     TwipRect m_vsPlace;
     TwipRect m_hsPlace;
     QToolButton* m_cmdPrint;
