@@ -22,12 +22,9 @@ SearchLabel* resolveLabel(SearchWindow& window, QString& labelName) {
 // Selects the first entry at or after `from` (step +1) or at or before it
 // (step -1) that contains lowerText; leaves the selection alone when none does.
 void selectMatch(SearchList& list, const QString& lowerText, int from, int step) {
-    const int count = list.ListCount();
-    for (int i = from; i >= 0 && i < count; i += step) {
-        if (list.entryContains(i, lowerText)) {
-            list.setListIndex(i);
-            return;
-        }
+    const int match = list.findEntry(lowerText, from, step);
+    if (match >= 0) {
+        list.setListIndex(match);
     }
 }
 
@@ -36,6 +33,14 @@ void selectMatch(SearchList& list, const QString& lowerText, int from, int step)
 bool SearchList::entryContains(int index, const QString& lowerText) const {
     const QString entry = List(index);
     return !entry.isEmpty() && entry.toLower().contains(lowerText);
+}
+
+int SearchList::findEntry(const QString& lowerText, int from, int step) const {
+    const int count = ListCount();
+    for (int i = from; i >= 0 && i < count; i += step) {
+        if (entryContains(i, lowerText)) return i;
+    }
+    return -1;
 }
 
 void FindKeyPress(SearchWindow& window, char16_t& key, QString& labelName) {

@@ -33,9 +33,12 @@ public:
     // Raises the list's click handling exactly as a selection by the user does.
     virtual void setListIndex(int index) = 0;
     // Whether entry i, lower-cased, contains lowerText (already lower-cased). An
-    // empty entry matches nothing, not even the empty text. Lists of many
-    // entries override this with texts lower-cased once per fill.
-    virtual bool entryContains(int index, const QString& lowerText) const;
+    // empty entry matches nothing, not even the empty text.
+    bool entryContains(int index, const QString& lowerText) const;
+    // The first entry from `from` on, in the direction of step (+1 down, -1
+    // up), that entryContains; -1 when none does. Lists of many entries
+    // override it with texts lower-cased once per fill (LowerCaseIndex).
+    virtual int findEntry(const QString& lowerText, int from, int step) const;
 };
 
 // The focused control and the active window, through which the three

@@ -1,0 +1,221 @@
+#include "search/entry_list.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace kormilus::search {
+
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_entries.size()) {
+        return QVariant();
+    }
+    return m_entries.at(index.row());
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void EntryListModel::setEntries(QStringList entries) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    m_lower.assign(m_entries);
+    endResetModel();
+}
+
+void EntryListModel::append(const QStringList& entries) {
+    if (entries.isEmpty()) {
+        return;
+    }
+    if (m_entries.isEmpty()) {
+        setEntries(entries);
+        return;
+    }
+    const int first = int(m_entries.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    m_entries += entries;
+    m_lower.append(entries);
+    endInsertRows();
+}
+
+EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryListModel(this)) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every entry has one line of the same font: the view never measures them
+    // one by one, which keeps a base of 100 000 dishes quick.
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setTextElideMode(Qt::ElideNone);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        const int row = selected.isEmpty() ? -1 : selected.first().row();
+        if (row != m_selected) {
+            m_selected = row;
+            emit Click();
+        }
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selected = -1; });
+}
+
+int EntryList::ListCount() const {
+    flushPending();
+    return int(m_model->entries().size());
+}
+
+QString EntryList::List(int index) const {
+    flushPending();
+    return index >= 0 && index < m_model->entries().size() ? m_model->entries().at(index)
+                                                           : QString();
+}
+
+int EntryList::ListIndex() const {
+    flushPending();
+    return m_selected;
+}
+
+void EntryList::setListIndex(int index) {
+    flushPending();
+    if (index < 0 || index >= m_model->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex item = m_model->index(index);
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    scrollTo(item);
+}
+
+int EntryList::findEntry(const QString& lowerText, int from, int step) const {
+    flushPending();
+    return m_model->lowerCaseIndex().find(lowerText, from, step);
+}
+
+void EntryList::clear() {
+    m_pending.clear();
+    m_model->setEntries(QStringList());
+}
+
+void EntryList::addItem(const QString& text) {
+    if (m_pending.isEmpty()) {
+        // Nothing may read the list before the next paint; this hands the batch
+        // over even when nothing does.
+        QMetaObject::invokeMethod(
+            this, [this] { flushPending(); }, Qt::QueuedConnection);
+    }
+    m_pending << text;
+}
+
+void EntryList::setEntries(QStringList entries) {
+    m_pending.clear();
+    m_model->setEntries(std::move(entries));
+}
+
+QString EntryList::text() const { return List(ListIndex()); }
+
+void EntryList::flushPending() const {
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    const QStringList batch = std::exchange(m_pending, QStringList());
+    m_model->append(batch);
+}
+
+void EntryList::paintEvent(QPaintEvent* event) {
+    flushPending();
+    QListView::paintEvent(event);
+}
+
+void EntryList::focusInEvent(QFocusEvent* event) {
+    // A view that gets the focus with no current entry makes the first entry
+    // current by itself. Nothing is selected that way, so no request goes out,
+    // but the next arrow key would then skip the first entry: take it back.
+    flushPending();
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && m_selected < 0 && currentIndex().isValid()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+QItemSelectionModel::SelectionFlags EntryList::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // A list box with single selection cannot be emptied by Ctrl+click.
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return command;
+}
+
+EchoLabel::EchoLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void EchoLabel::setCaption(const QString& caption) {
+    setText(caption);
+    resize(sizeHint());
+}
+
+QSize EchoLabel::sizeHint() const {
+    // Sized to its caption, one line high even when empty.
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(),
+            fontMetrics().height() + m.top() + m.bottom()};
+}
+
+SearchControl* WidgetSearchWindow::focusedControl() {
+    return dynamic_cast<SearchControl*>(m_focused);
+}
+
+SearchList* WidgetSearchWindow::focusedList() { return dynamic_cast<SearchList*>(m_focused); }
+
+SearchLabel* WidgetSearchWindow::labelNamed(const QString& name) {
+    if (m_focused == nullptr) {
+        return nullptr;
+    }
+    for (QLabel* label : m_focused->window()->findChildren<QLabel*>(name)) {
+        if (auto* echo = dynamic_cast<SearchLabel*>(label)) {
+            return echo;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<char16_t> searchCharacter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    switch (event.key()) {
+        case Qt::Key_Escape:
+            return kKeyEscape;
+        case Qt::Key_Backspace:
+            return (modifiers & Qt::ControlModifier) ? kKeyCtrlBackspace : kKeyBackspace;
+        default:
+            break;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return std::nullopt;
+    }
+    const QString text = event.text();
+    if (text.size() != 1 || text.front().unicode() < 32 || text.front().unicode() == 127) {
+        return std::nullopt;
+    }
+    return text.front().unicode();
+}
+
+int searchKeyCode(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Up:
+            return kKeyCodeUp;
+        case Qt::Key_Down:
+            return kKeyCodeDown;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace kormilus::search

@@ -1,0 +1,81 @@
+#include "search/lower_case_index.h"
+
+#include <gtest/gtest.h>
+
+#include "search/list_search.h"
+
+namespace kormilus::search {
+namespace {
+
+// The rule as the search defines it, entry by entry.
+class PlainList : public SearchList {
+public:
+    explicit PlainList(QStringList entries) : entries(std::move(entries)) {}
+    QString Tag() const override { return {}; }
+    void setTag(const QString&) override {}
+    int ListCount() const override { return int(entries.size()); }
+    QString List(int index) const override { return entries.at(index); }
+    int ListIndex() const override { return -1; }
+    void setListIndex(int) override {}
+    QStringList entries;
+};
+
+// Every needle, from every entry, in both directions: the one scan over the
+// lower-cased text finds exactly what the entry-by-entry rule finds. The
+// needles include ones that would match across the end of one entry into the
+// next ("щс" over "Борщ","Суп"), ones longer than an entry, and the empty text,
+// which matches every entry but an empty one.
+TEST(LowerCaseIndexTest, FindsWhatTheEntryRuleFinds) {
+    const QStringList entries = {
+        QStringLiteral("Борщ"),
+        QStringLiteral("Суп"),
+        QString(),
+        QStringLiteral("Кислые щи"),
+        QStringLiteral("ЩИ ДОМАШНИЕ"),
+        QStringLiteral("щ"),
+        QString(),
+        QStringLiteral("Суп-пюре"),
+        QStringLiteral("Ёжик в Щах"),
+    };
+    const QStringList needles = {
+        QString(),
+        QStringLiteral("щ"),
+        QStringLiteral("щи"),
+        QStringLiteral("щс"),
+        QStringLiteral("суп"),
+        QStringLiteral("п-п"),
+        QStringLiteral("ёж"),
+        QStringLiteral("домашние"),
+        QStringLiteral("ж"),
+        QStringLiteral("кислые щи и ещё"),
+        QStringLiteral("ы"),
+    };
+    const PlainList plain(entries);
+    LowerCaseIndex index;
+    index.assign(entries.mid(0, 4));
+    index.append(entries.mid(4));  // filled in two batches, as a list may be
+    ASSERT_EQ(index.count(), entries.size());
+    for (const QString& needle : needles) {
+        for (int from = 0; from < entries.size(); ++from) {
+            for (const int step : {+1, -1}) {
+                EXPECT_EQ(index.find(needle, from, step), plain.findEntry(needle, from, step))
+                    << qPrintable(needle) << " from " << from << " step " << step;
+            }
+        }
+    }
+    EXPECT_EQ(index.find(QStringLiteral("щ"), -1, +1), -1);
+    EXPECT_EQ(index.find(QStringLiteral("щ"), int(entries.size()), -1), -1);
+}
+
+TEST(LowerCaseIndexTest, LowerCasesCyrillicAndLatinAlike) {
+    EXPECT_EQ(lowerCased(u"БОРЩ Ёж ABC ґ Ґ"), QStringLiteral("борщ ёж abc ґ ґ"));
+    LowerCaseIndex index;
+    index.assign({QStringLiteral("СУП")});
+    EXPECT_EQ(index.find(QStringLiteral("СуП"), 0, +1), 0);
+    index.clear();
+    EXPECT_EQ(index.count(), 0);
+    EXPECT_EQ(index.find(QString(), 0, +1), -1);
+}
+
+}  // namespace
+}  // namespace kormilus::search
