@@ -1,0 +1,66 @@
+#include "calorie/calorie_side.h"
+
+#include "recipes/composition.h"
+#include "recipes/recipe_lists.h"
+
+namespace kormilus::calorie {
+
+CalorieSide::CalorieSide() = default;
+
+CalorieSide::~CalorieSide() { delete m_window.data(); }
+
+void CalorieSide::attach(link::CommandSender& sender, link::ServerLog& log, link::Boxes& boxes,
+                         link::MainWindowControl& mainWindow) {
+    m_sender = &sender;
+    m_log = &log;
+    m_boxes = &boxes;
+    m_mainWindow = &mainWindow;
+}
+
+fEnergy& CalorieSide::loadWindow() {
+    if (m_window) {
+        return *m_window;
+    }
+    Q_ASSERT(m_sender != nullptr);  // attached before the first reply
+    auto* window = new fEnergy({*m_sender, *m_log, *m_boxes, *m_mainWindow,
+                                recipes::programReportList(), [this] { openPreview(); }});
+    m_window = window;
+    connect(window, &fEnergy::unloaded, this, [this, window] {
+        if (m_window == window) m_window = nullptr;
+    });
+    return *window;
+}
+
+void CalorieSide::form_Bases_Bl(const QString& payload) {
+    fEnergy& window = loadWindow();
+    const fEnergy::Busy busy(window);
+    recipes::form_Bases_Bl(payload, window, *m_boxes);
+}
+
+void CalorieSide::Fill_Dishes(const QString& payload) {
+    fEnergy& window = loadWindow();
+    const fEnergy::Busy busy(window);
+    recipes::Fill_Dishes(payload, window);
+}
+
+void CalorieSide::receiveComposition(const QString& record) {
+    fEnergy& window = loadWindow();
+    const fEnergy::Busy busy(window);
+    recipes::CurrentComposition() = record;
+    recipes::ShowComposition(recipes::CurrentComposition(), true, window, *m_boxes);
+}
+
+void CalorieSide::receiveNorms(const QString& payload) {
+    fEnergy& window = loadWindow();
+    const fEnergy::Busy busy(window);
+    window.sNorm = payload;
+    window.form_fiz_Norm();
+}
+
+void CalorieSide::openPreview() {
+    if (!m_window) return;
+    const EnergyReportSource source(recipes::programReportList(), *m_window);
+    report::fPreView::open(source, *m_boxes, nullptr, m_previewOptions);
+}
+
+}  // namespace kormilus::calorie

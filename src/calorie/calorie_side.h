@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "calorie/f_energy.h"
+#include "link/services.h"
+#include "report/f_pre_view.h"
+#include "report/report_source.h"
+
+namespace kormilus::calorie {
+
+// The report as the calorie window holds it: the program's report list and
+// the norm group chosen in the window.
+class EnergyReportSource : public report::ReportSource {
+public:
+    EnergyReportSource(const recipes::ReportList& list, const fEnergy& window)
+        : m_list(list), m_window(window) {}
+
+    int slotCount() const override { return m_list.slotCount(); }
+    bool isEmpty() const override { return m_list.isEmpty(); }
+    QString GetDishName(int i) const override { return m_list.GetDishName(i); }
+    QString GetDishOut(int i) const override { return m_list.GetDishOut(i); }
+    double GetDishProt(int i) const override { return m_list.GetDishProt(i); }
+    double GetDishFat(int i) const override { return m_list.GetDishFat(i); }
+    double GetDishCarbA(int i) const override { return m_list.GetDishCarbA(i); }
+    double GetDishCarbB(int i) const override { return m_list.GetDishCarbB(i); }
+    double GetDishKkal(int i) const override { return m_list.GetDishKkal(i); }
+    QString GetFullGroup() const override { return m_window.GetFullGroup(); }
+    double GetFizEnergy() const override { return m_window.GetFizEnergy(); }
+
+private:
+    const recipes::ReportList& m_list;
+    const fEnergy& m_window;
+};
+
+// The calorie side of the program: what the server's replies fill. It owns the
+// calorie request window fEnergy, created (and so loaded) by the first reply
+// that needs it and created afresh by the first one after the user closed it.
+// It is made before the main window, which needs it as its ReplyTarget, and
+// is attached to the main window's services before any reply can arrive.
+class CalorieSide : public QObject, public link::ReplyTarget {
+    Q_OBJECT
+public:
+    CalorieSide();
+    ~CalorieSide() override;
+
+    void attach(link::CommandSender& sender, link::ServerLog& log, link::Boxes& boxes,
+                link::MainWindowControl& mainWindow);
+    // How previews open (tests replace the printers and the file dialog).
+    void setPreviewOptions(report::PreviewOptions options) { m_previewOptions = options; }
+
+    // link::ReplyTarget
+    void form_Bases_Bl(const QString& payload) override;
+    void Fill_Dishes(const QString& payload) override;
+    void receiveComposition(const QString& record) override;
+    void receiveNorms(const QString& payload) override;
+
+    // The window while it is loaded, else null.
+    fEnergy* window() const { return m_window; }
+    // The window, loading it first when it is not loaded.
+    fEnergy& loadWindow();
+
+private:
+    void openPreview();
+
+    link::CommandSender* m_sender = nullptr;
+    link::ServerLog* m_log = nullptr;
+    link::Boxes* m_boxes = nullptr;
+    link::MainWindowControl* m_mainWindow = nullptr;
+    report::PreviewOptions m_previewOptions;
+    QPointer<fEnergy> m_window;
+};
+
+}  // namespace kormilus::calorie

@@ -1,0 +1,376 @@
+#include "calorie/f_energy.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <cmath>
+
+#include "calorie/energy_rules.h"
+#include "calorie/norms.h"
+#include "recipes/qt_numeric_box.h"
+#include "search/list_search.h"
+
+namespace kormilus::calorie {
+namespace {
+
+const QString kCaption = QStringLiteral("Запрос калорийности с сервера");
+// Twips in an inch: places and sizes of the design are twips.
+constexpr double kTwipsPerInch = 1440;
+// The frame and title bar we count into the outer size while the window
+// system reports none (not yet shown, offscreen, no window manager): a common
+// frame of 4 pixels a side and a 23-pixel title bar.
+constexpr int kAssumedFrameWidth = 8;
+constexpr int kAssumedFrameHeight = 31;
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+fEnergy::Busy::Busy(fEnergy& window) : m_window(window) { ++m_window.m_busy; }
+
+fEnergy::Busy::~Busy() {
+    if (--m_window.m_busy == 0 && m_window.m_unloaded) {
+        m_window.deleteLater();
+    }
+}
+
+fEnergy::fEnergy(EnergyServices services, QWidget* parent)
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_ui(createControls(this)),
+      m_lBasesBox(*m_ui.lBases),
+      m_lDishesBox(*m_ui.lDishes),
+      m_cKFABox(*m_ui.cKFA, [this] { Form_Vozr(); }),
+      m_cVozrBox(*m_ui.cVozr, nullptr) {
+    setObjectName(QStringLiteral("fEnergy"));
+    setWindowTitle(kCaption);
+    setWindowIcon(calorieWindowIcon());
+    m_grid = {float(kTwipsPerInch / logicalDpiX()), float(kTwipsPerInch / logicalDpiY())};
+    for (const auto& [place, widget] : bindings()) {
+        widget->setGeometry(toPixels(kDesignLayout.*place));
+    }
+    resize(int(std::lround(kDesignWindowWidth / m_grid.x)) - kAssumedFrameWidth,
+           int(std::lround(kDesignWindowHeight / m_grid.y)) - kAssumedFrameHeight);
+    connectControls();
+    Form_Load();
+}
+
+fEnergy::~fEnergy() = default;
+
+fEnergy::Controls fEnergy::createControls(QWidget* window) {
+    Controls c{};
+    // Created in the order of the keyboard's Tab chain: the lists first.
+    c.lBases = named(new search::EntryList(window), "lBases");
+    c.lBases->setTag(QStringLiteral("lFindBB"));
+    c.lDishes = named(new search::EntryList(window), "lDishes");
+    c.lDishes->setTag(QStringLiteral("lFindD"));
+    c.cMan = named(new QCheckBox(QStringLiteral("&М"), window), "cMan");
+    c.cMan->setToolTip(QStringLiteral("Мужчины"));
+    c.cMan->setChecked(true);
+    c.cGirl = named(new QCheckBox(QStringLiteral("&Ж"), window), "cGirl");
+    c.cGirl->setToolTip(QStringLiteral("Женщины"));
+    c.lKFA = named(new CaptionLabel(QStringLiteral("&КФА"), window), "lKFA");
+    c.cKFA = named(new QComboBox(window), "cKFA");
+    c.cKFA->setToolTip(QStringLiteral("Коэффициент физической активности"));
+    c.lKFA->setBuddy(c.cKFA);
+    c.lVozr = named(new CaptionLabel(QStringLiteral("&Возраст"), window), "lVozr");
+    c.cVozr = named(new QComboBox(window), "cVozr");
+    c.cVozr->setToolTip(QStringLiteral("Возраст"));
+    c.lVozr->setBuddy(c.cVozr);
+    const QString blanks(26, u' ');
+    c.lFindBB = named(new search::EchoLabel(window), "lFindBB");
+    c.lFindBB->setCaption(blanks);
+    c.lFindD = named(new search::EchoLabel(window), "lFindD");
+    c.lFindD->setCaption(blanks);
+    c.lOut = named(new CaptionLabel(QStringLiteral("В&ыход"), window), "lOut");
+    c.tOut = named(new QLineEdit(window), "tOut");
+    c.lOut->setBuddy(c.tOut);
+    recipes::makeNumericBox(c.tOut, true);
+    c.cClear = named(new QPushButton(QStringLiteral("&Х"), window), "cClear");
+    c.lHS = named(new QLabel(window), "lHS");
+    c.lHS->setTextFormat(Qt::PlainText);
+    c.lHS->setFrameStyle(QFrame::Box | QFrame::Plain);
+    c.lHS->setWordWrap(true);
+    c.lHS->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c.cAdd = named(new QPushButton(QStringLiteral("&Добавить"), window), "cAdd");
+    c.cClearall = named(new QPushButton(QStringLiteral("&Очистить"), window), "cClearall");
+    c.cPrint = named(new QPushButton(QStringLiteral("&Печать"), window), "cPrint");
+    for (QPushButton* button : {c.cClear, c.cAdd, c.cClearall, c.cPrint}) {
+        button->setAutoDefault(false);
+    }
+    return c;
+}
+
+std::array<std::pair<TwipsRect CalorieLayout::*, QWidget*>, 17> fEnergy::bindings() const {
+    return {{
+        {&CalorieLayout::lBases, m_ui.lBases},
+        {&CalorieLayout::lDishes, m_ui.lDishes},
+        {&CalorieLayout::cMan, m_ui.cMan},
+        {&CalorieLayout::cGirl, m_ui.cGirl},
+        {&CalorieLayout::lKFA, m_ui.lKFA},
+        {&CalorieLayout::cKFA, m_ui.cKFA},
+        {&CalorieLayout::lVozr, m_ui.lVozr},
+        {&CalorieLayout::cVozr, m_ui.cVozr},
+        {&CalorieLayout::lFindBB, m_ui.lFindBB},
+        {&CalorieLayout::lFindD, m_ui.lFindD},
+        {&CalorieLayout::lOut, m_ui.lOut},
+        {&CalorieLayout::tOut, m_ui.tOut},
+        {&CalorieLayout::cClear, m_ui.cClear},
+        {&CalorieLayout::lHS, m_ui.lHS},
+        {&CalorieLayout::cAdd, m_ui.cAdd},
+        {&CalorieLayout::cClearall, m_ui.cClearall},
+        {&CalorieLayout::cPrint, m_ui.cPrint},
+    }};
+}
+
+void fEnergy::connectControls() {
+    auto busy = [this](void (fEnergy::*handler)()) {
+        return [this, handler] {
+            const Busy busy(*this);
+            (this->*handler)();
+        };
+    };
+    connect(m_ui.lBases, &search::EntryList::Click, this, busy(&fEnergy::lBases_Click));
+    connect(m_ui.lDishes, &search::EntryList::Click, this, busy(&fEnergy::lDishes_Click));
+    // clicked comes from the user (mouse, space, access key), never from setChecked.
+    connect(m_ui.cMan, &QCheckBox::clicked, this, busy(&fEnergy::cMan_Click));
+    connect(m_ui.cGirl, &QCheckBox::clicked, this, busy(&fEnergy::cGirl_Click));
+    // textChanged comes for every change, typed or set, and never for setting
+    // the text the box already holds: ShowComposition's nesting ends on that.
+    connect(m_ui.tOut, &QLineEdit::textChanged, this, busy(&fEnergy::tOut_Change));
+    connect(m_ui.tOut, &QLineEdit::returnPressed, this, busy(&fEnergy::addAndBackToBases));
+    connect(m_ui.cAdd, &QPushButton::clicked, this, [this] {
+        const Busy busy(*this);
+        recipes::cAdd_Click(recipes::CurrentComposition(), *this, m_services.reportList,
+                            m_services.boxes);
+    });
+    connect(m_ui.cClear, &QPushButton::clicked, this, [this] {
+        const Busy busy(*this);
+        recipes::cClear_Click(*this);
+    });
+    connect(m_ui.cClearall, &QPushButton::clicked, this, [this] {
+        const Busy busy(*this);
+        recipes::cClearall_Click(*this, m_services.reportList);
+    });
+    connect(m_ui.cPrint, &QPushButton::clicked, this, [this] {
+        const Busy busy(*this);
+        if (m_services.openPreview) m_services.openPreview();
+    });
+    for (search::EntryList* list : {m_ui.lBases, m_ui.lDishes}) {
+        list->installEventFilter(this);
+    }
+}
+
+void fEnergy::Form_Load() {
+    const Busy busy(*this);
+    switch (LoadWindowState()) {
+        case WindowState::Normal:
+            setWindowState(Qt::WindowNoState);
+            break;
+        case WindowState::Minimized:
+            setWindowState(Qt::WindowMinimized);
+            break;
+        case WindowState::Maximized:
+            setWindowState(Qt::WindowMaximized);
+            break;
+    }
+    m_services.reportList.reset();  // the caption of cAdd stays as designed
+    Get_Font();
+    cMan_Click();
+}
+
+void fEnergy::Get_Font() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(LoadFontSize());
+    for (const auto& [place, widget] : bindings()) {
+        widget->setFont(font);
+    }
+    // Labels size themselves to their captions; combo boxes take their height
+    // from their font.
+    for (QLabel* label : {static_cast<QLabel*>(m_ui.lKFA), static_cast<QLabel*>(m_ui.lVozr),
+                          static_cast<QLabel*>(m_ui.lOut), static_cast<QLabel*>(m_ui.lFindBB),
+                          static_cast<QLabel*>(m_ui.lFindD)}) {
+        label->resize(label->sizeHint());
+    }
+    for (QComboBox* box : {m_ui.cKFA, m_ui.cVozr}) {
+        box->resize(box->width(), box->sizeHint().height());
+    }
+}
+
+void fEnergy::Zapros_Fiz() {
+    calorie::Zapros_Fiz(m_ui.cMan->isChecked(), m_ui.cGirl->isChecked(), m_services.sender,
+                        m_services.log);
+}
+
+void fEnergy::form_fiz_Norm() {
+    const Busy busy(*this);
+    calorie::form_fiz_Norm(sNorm, m_cKFABox, m_services.boxes);
+}
+
+void fEnergy::Form_Vozr() { calorie::Form_Vozr(sNorm, m_ui.cKFA->currentText(), m_cVozrBox); }
+
+QString fEnergy::GetFullGroup() const {
+    return calorie::GetFullGroup(sNorm, m_ui.cMan->isChecked(), m_ui.cGirl->isChecked(),
+                                 m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+}
+
+double fEnergy::GetFizEnergy() const {
+    return calorie::GetFizEnergy(sNorm, m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+}
+
+void fEnergy::showWindow() {
+    if (!isVisible()) show();
+}
+
+void fEnergy::focusWindow() {
+    raise();
+    activateWindow();
+}
+
+QString fEnergy::tOutText() const { return m_ui.tOut->text(); }
+
+void fEnergy::setTOutText(const QString& text) { m_ui.tOut->setText(text); }
+
+void fEnergy::focusTOut() { m_ui.tOut->setFocus(Qt::OtherFocusReason); }
+
+void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(caption); }
+
+void fEnergy::setCAddCaption(const QString& caption) { m_ui.cAdd->setText(caption); }
+
+void fEnergy::cMan_Click() {
+    const SexBoxes boxes = calorie::cMan_Click(m_ui.cMan->isChecked());
+    m_ui.cMan->setChecked(boxes.man);
+    m_ui.cGirl->setChecked(boxes.girl);
+    Zapros_Fiz();
+}
+
+void fEnergy::cGirl_Click() {
+    const SexBoxes boxes = calorie::cGirl_Click(m_ui.cGirl->isChecked());
+    m_ui.cMan->setChecked(boxes.man);
+    m_ui.cGirl->setChecked(boxes.girl);
+    Zapros_Fiz();
+}
+
+void fEnergy::lBases_Click() {
+    // The list raises no click for losing its selection (it is only emptied
+    // with the whole list), so there is always a base here.
+    if (m_ui.lBases->ListIndex() < 0) return;
+    calorie::lBases_Click(m_ui.lBases->text(), m_services.sender);
+}
+
+void fEnergy::lDishes_Click() {
+    if (m_ui.lDishes->ListIndex() < 0) return;
+    calorie::lDishes_Click(m_ui.lBases->ListIndex() >= 0, m_ui.lBases->text(), m_ui.lDishes->text(),
+                           m_services.sender, m_services.boxes);
+}
+
+void fEnergy::tOut_Change() {
+    recipes::ShowComposition(recipes::CurrentComposition(), false, *this, m_services.boxes);
+}
+
+void fEnergy::addAndBackToBases() {
+    recipes::cAdd_Click(recipes::CurrentComposition(), *this, m_services.reportList,
+                        m_services.boxes);
+    if (!m_unloaded) m_ui.lBases->setFocus(Qt::OtherFocusReason);
+}
+
+bool fEnergy::listKeyPress(search::EntryList& list, QKeyEvent& event) {
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        if (&list == m_ui.lBases) {
+            m_ui.lDishes->setFocus(Qt::OtherFocusReason);
+        } else {
+            addAndBackToBases();
+        }
+        return true;
+    }
+    const std::optional<char16_t> character = search::searchCharacter(event);
+    if (!character) return false;  // arrows, paging and the like: the list's own
+    char16_t key = *character;
+    QString labelName;
+    search::WidgetSearchWindow focus(&list);
+    search::FindKeyPress(focus, key, labelName);
+    return key == 0;
+}
+
+bool fEnergy::eventFilter(QObject* watched, QEvent* event) {
+    search::EntryList* list = watched == m_ui.lBases    ? m_ui.lBases
+                              : watched == m_ui.lDishes ? m_ui.lDishes
+                                                        : nullptr;
+    if (list == nullptr) return QWidget::eventFilter(watched, event);
+    const Busy busy(*this);
+    QString labelName;
+    search::WidgetSearchWindow focus(list);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return listKeyPress(*list, *static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            search::FindKeyUp(focus, search::searchKeyCode(*static_cast<QKeyEvent*>(event)),
+                              labelName);
+            break;
+        case QEvent::FocusIn:
+            search::FindGotFocus(focus, labelName);
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize fEnergy::outerSizePixels() const {
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) {
+        frame = {kAssumedFrameWidth, kAssumedFrameHeight};
+    }
+    return size() + frame;
+}
+
+QRect fEnergy::toPixels(const TwipsRect& r) const {
+    return QRect(int(std::lround(r.left / m_grid.x)), int(std::lround(r.top / m_grid.y)),
+                 int(std::lround(r.width / m_grid.x)), int(std::lround(r.height / m_grid.y)));
+}
+
+TwipsRect fEnergy::toTwips(const QRect& r) const {
+    return {r.x() * m_grid.x, r.y() * m_grid.y, r.width() * m_grid.x, r.height() * m_grid.y};
+}
+
+void fEnergy::applyLayout() {
+    CalorieLayout current;
+    for (const auto& [place, widget] : bindings()) {
+        current.*place = toTwips(widget->geometry());
+    }
+    const QSize outer = outerSizePixels();
+    const CalorieLayout next =
+        LayOutCalorieWindow(outer.width() * m_grid.x, outer.height() * m_grid.y, current, m_grid);
+    for (const auto& [place, widget] : bindings()) {
+        if (!(next.*place == current.*place)) widget->setGeometry(toPixels(next.*place));
+    }
+}
+
+void fEnergy::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void fEnergy::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (m_programEnding || m_unloaded) return;
+    const Busy busy(*this);
+    if (fEnergy_Unload(m_services.boxes, m_services.mainWindow)) {
+        m_programEnding = true;
+        return;
+    }
+    // Only this window closes; it is deleted once nothing uses it any more.
+    m_unloaded = true;
+    emit unloaded();
+}
+
+}  // namespace kormilus::calorie
