@@ -2,6 +2,15 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+
+#include <cstdint>
+#endif
+
 namespace kormilus::link {
 namespace {
 
@@ -25,6 +34,18 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
+// Every byte, so that decoding is one load per byte and no branch: the server's
+// texts mix ASCII (digits, separators) and Cyrillic so closely that a branch on
+// the upper half is mispredicted again and again.
+constexpr std::array<char16_t, 256> kAllBytes = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t i = 0; i < 128; ++i) {
+        table[i] = char16_t(i);
+        table[128 + i] = kUpperHalf[i];
+    }
+    return table;
+}();
+
 // Reverse lookup for the characters outside А..я: a short linear scan of the
 // table is cheaper than a map for the rare non-letters.
 char encodeUpper(char16_t ch) {
@@ -39,22 +60,64 @@ char encodeUpper(char16_t ch) {
     return '?';
 }
 
+// A text of many megabytes is written into memory just mapped for it; faulting
+// it in page by page costs more than decoding it. Huge pages cut that down.
+void adviseHugePages([[maybe_unused]] char16_t* text, [[maybe_unused]] qsizetype size) {
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    if (size * 2 < 2 * qsizetype(kHugePage)) {
+        return;
+    }
+    const auto first = (reinterpret_cast<std::uintptr_t>(text) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(text + size) & ~(kHugePage - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
+
 }  // namespace
 
-char16_t cp1251ToUnicode(unsigned char byte) {
-    return byte < 0x80 ? char16_t(byte) : kUpperHalf[byte - 0x80];
-}
+char16_t cp1251ToUnicode(unsigned char byte) { return kAllBytes[byte]; }
 
-char unicodeToCp1251(char16_t ch) {
-    return ch < 0x80 ? static_cast<char>(ch) : encodeUpper(ch);
-}
+char unicodeToCp1251(char16_t ch) { return ch < 0x80 ? static_cast<char>(ch) : encodeUpper(ch); }
 
 QString decodeCp1251(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        out[i] = cp1251ToUnicode(in[i]);
+    const qsizetype size = bytes.size();
+    adviseHugePages(out, size);
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they are ASCII or the letters А..я (0xC0..0xFF,
+    // which are U+0410..U+044F, the byte plus 0x350): that is nearly all of the
+    // server's text. A block with any byte of 0x80..0xBF goes through the table.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lettersStart = _mm_set1_epi8(char(0xC0));
+    const __m128i letterOffset = _mm_set1_epi16(0x350);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // As signed bytes, 0x80..0xBF are the ones below -64.
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(block, lettersStart)) != 0) {
+            for (qsizetype j = i; j < i + 16; ++j) {
+                out[j] = kAllBytes[in[j]];
+            }
+            continue;
+        }
+        const __m128i letters = _mm_cmplt_epi8(block, zero);
+        const __m128i low =
+            _mm_add_epi16(_mm_unpacklo_epi8(block, zero),
+                          _mm_and_si128(_mm_unpacklo_epi8(letters, letters), letterOffset));
+        const __m128i high =
+            _mm_add_epi16(_mm_unpackhi_epi8(block, zero),
+                          _mm_and_si128(_mm_unpackhi_epi8(letters, letters), letterOffset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
+    }
+#endif
+    for (; i < size; ++i) {
+        out[i] = kAllBytes[in[i]];
     }
     return text;
 }

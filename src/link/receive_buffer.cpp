@@ -6,9 +6,10 @@
 namespace kormilus::link {
 namespace {
 
-// Above this capacity a buffer that has become nearly empty gives its memory
-// back, so that one huge message does not pin its size for the program's life.
-constexpr std::size_t kKeptCapacity = std::size_t(16) * 1024 * 1024;
+// The buffer keeps the memory it grew to up to the bound, so that a run of long
+// messages does not have fresh pages faulted in for every one; beyond the bound
+// a buffer that has become nearly empty gives its memory back.
+constexpr std::size_t kKeptCapacity = std::size_t(ReceiveBuffer::kMaxPendingBytes);
 
 }  // namespace
 

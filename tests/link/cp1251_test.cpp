@@ -60,13 +60,43 @@ TEST(Cp1251Test, CharactersOutsideTheCodePageBecomeQuestionMarks) {
         QString text;
         QByteArray bytes;
     } cases[] = {
-        {QStringLiteral("€"), QByteArray("\x88")},          // in the code page
-        {QStringLiteral("日本"), QByteArray("??")},          // two characters, two marks
+        {QStringLiteral("€"), QByteArray("\x88")},               // in the code page
+        {QStringLiteral("日本"), QByteArray("??")},              // two characters, two marks
         {QString::fromUtf8("a\U0001F600b"), QByteArray("a?b")},  // one character beyond 16 bits
         {QStringLiteral("ä"), QByteArray("?")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeCp1251(c.text), c.bytes) << c.text.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kormilus::link
+
+namespace kormilus::link {
+namespace {
+
+// Long texts are decoded in blocks; every length and position must give what
+// the single bytes give.
+TEST(Cp1251Test, LongTextsDecodeAsTheirSingleBytes) {
+    QByteArray bytes;
+    unsigned seed = 1;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly letters and ASCII, now and then a byte of 0x80..0xBF.
+        const unsigned pick = (seed >> 16) % 64;
+        bytes.append(char(pick == 0 ? 0x80 + (seed >> 8) % 64 : pick < 32 ? 0xC0 + pick : pick));
+    }
+    for (int start = 0; start < 20; ++start) {
+        for (int length = 0; length + start <= bytes.size(); length += 7) {
+            const QByteArrayView piece = QByteArrayView(bytes).sliced(start, length);
+            const QString text = decodeCp1251(piece);
+            ASSERT_EQ(text.size(), length);
+            for (int i = 0; i < length; ++i) {
+                ASSERT_EQ(text[i].unicode(), cp1251ToUnicode(static_cast<unsigned char>(piece[i])))
+                    << start << " " << length << " " << i;
+            }
+        }
     }
 }
 
