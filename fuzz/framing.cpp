@@ -1,0 +1,203 @@
+// Arbitrary bytes in arbitrary segments through the receive handler: framing,
+// decoding and routing, with boxes that take the next arrival while they are
+// open (as a modal box's nested event loop does). Checked against a plain
+// reference that searches its buffer from the front every time:
+//   - every complete message is dispatched once, in order, to the right place;
+//   - an over-long message is dropped as the bound says, with one log line;
+//   - after an arrival returns, the buffer holds no complete marker and no more
+//     marker-less data than the bound.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QStringList>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "link/cp1251.h"
+#include "link/server_receiver.h"
+
+namespace {
+
+using namespace kormilus::link;
+
+const std::string kMarker("<\xA5>", 3);
+const QString kNoNorms = QStringLiteral(
+    "На сервере нет базы физиологических норм! \r"
+    "Обновите программу, чтобы использовать эту функцию.");
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// The socket, the boxes, the log and the calorie side in one recorder.
+class Harness : public Socket, public Boxes, public ServerLog, public ReplyTarget {
+public:
+    Harness(std::vector<std::string> segments, std::vector<bool> nestInBox, qsizetype limit)
+        : m_segments(std::move(segments)),
+          m_nestInBox(std::move(nestInBox)),
+          m_limit(limit),
+          m_receiver(*this, {*this, *this, *this}, limit) {}
+
+    void run() {
+        while (m_next < m_segments.size()) {
+            deliverNext();
+        }
+    }
+
+    QStringList actions;
+
+    // Socket
+    void Connect(const QString&, const QString&) override {}
+    void Close() override {}
+    SendResult SendData(const QString&) override { return {}; }
+    QByteArray GetData() override { return std::exchange(m_waiting, QByteArray()); }
+    int State() const override { return kStateConnected; }
+    QString LocalIP() const override { return QString(); }
+
+    // Boxes: an open box lets the next arrival in.
+    BoxAnswer message(const QString& text, BoxIcon, BoxButtons, const QString&) override {
+        actions << QStringLiteral("box:") + text;
+        if (m_next < m_segments.size() && m_nestInBox[m_next]) {
+            deliverNext();
+        }
+        return BoxAnswer::Ok;
+    }
+    QString input(const QString&, const QString&) override { return QString(); }
+
+    void AddToLog(const QString& line) override { actions << QStringLiteral("log:") + line; }
+    void form_Bases_Bl(const QString& payload) override {
+        actions << QStringLiteral("bases:") + payload;
+    }
+    void Fill_Dishes(const QString& payload) override {
+        actions << QStringLiteral("dishes:") + payload;
+    }
+    void receiveComposition(const QString& record) override {
+        actions << QStringLiteral("composition:") + record;
+    }
+    void receiveNorms(const QString& payload) override {
+        actions << QStringLiteral("norms:") + payload;
+    }
+
+private:
+    void deliverNext() {
+        const std::string& segment = m_segments[m_next++];
+        m_waiting.append(segment.data(), qsizetype(segment.size()));
+        m_receiver.wC_DataArrival(m_waiting.size());
+        const QByteArrayView pending = m_receiver.buffer().pending();
+        check(!pending.contains(QByteArrayView(kMarker.data(), 3)));
+        check(pending.size() - 2 <= m_limit);
+    }
+
+    std::vector<std::string> m_segments;
+    std::vector<bool> m_nestInBox;
+    std::size_t m_next = 0;
+    qsizetype m_limit;
+    QByteArray m_waiting;
+    ServerReceiver m_receiver;
+};
+
+// What one message must lead to, by the reply table, told with Qt's own
+// case-insensitive comparison. True when it shows a box.
+bool expectActions(const QString& message, QStringList& actions) {
+    const auto starts = [&](const char16_t* prefix) {
+        return message.startsWith(QStringView(prefix), Qt::CaseInsensitive);
+    };
+    if (starts(u"$Mess=")) {
+        actions << QStringLiteral("box:") + message.mid(6);
+        return true;
+    }
+    if (starts(u"$BB=")) {
+        actions << QStringLiteral("bases:") + message.mid(4);
+    } else if (starts(u"$HSDishes=")) {
+        actions << QStringLiteral("log:Получили ХС рецептуры... ");
+        actions << QStringLiteral("composition:") + message.mid(10);
+    } else if (starts(u"$Dishes=")) {
+        actions << QStringLiteral("dishes:") + message.mid(8);
+    } else if (message.compare(u"$No_Fiz_NormDB", Qt::CaseInsensitive) == 0) {
+        actions << QStringLiteral("box:") + kNoNorms;
+        return true;
+    } else if (starts(u"$Man_Norm=")) {
+        actions << QStringLiteral("norms:") + message.mid(10);
+    } else if (starts(u"$Girl_Norm=")) {
+        actions << QStringLiteral("norms:") + message.mid(11);
+    } else {
+        actions << QStringLiteral("log:Неизвестная команда сервера: ") + message;
+    }
+    return false;
+}
+
+// The receive handler as plainly as it can be written: the buffer is searched
+// from its front every time, and an open box lets the next arrival in just as
+// the harness does.
+class Reference {
+public:
+    Reference(const std::vector<std::string>& segments, const std::vector<bool>& nestInBox,
+              qsizetype limit)
+        : m_segments(segments), m_nestInBox(nestInBox), m_limit(limit) {}
+
+    QStringList run() {
+        while (m_next < m_segments.size()) {
+            deliverNext();
+        }
+        return m_actions;
+    }
+
+private:
+    void deliverNext() {
+        m_buffer += m_segments[m_next++];
+        for (;;) {
+            const std::size_t at = m_buffer.find(kMarker);
+            if (at == std::string::npos) {
+                break;
+            }
+            const bool dropped = m_dropping;
+            m_dropping = false;
+            const std::string message = m_buffer.substr(0, at);
+            m_buffer.erase(0, at + kMarker.size());
+            if (!dropped &&
+                expectActions(decodeCp1251(QByteArrayView(message.data(), qsizetype(at))),
+                              m_actions) &&
+                m_next < m_segments.size() && m_nestInBox[m_next]) {
+                deliverNext();
+            }
+        }
+        // The last two bytes may begin a marker and are never counted or dropped.
+        const qsizetype counted = qsizetype(m_buffer.size()) - 2;
+        if (!m_dropping && counted > m_limit) {
+            m_actions << QStringLiteral("log:") + kOverlongDroppedLine;
+            m_dropping = true;
+        }
+        if (m_dropping && counted > 0) {
+            m_buffer.erase(0, std::size_t(counted));
+        }
+    }
+
+    const std::vector<std::string>& m_segments;
+    const std::vector<bool>& m_nestInBox;
+    qsizetype m_limit;
+    std::size_t m_next = 0;
+    std::string m_buffer;
+    bool m_dropping = false;
+    QStringList m_actions;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const qsizetype limit =
+        input.ConsumeBool() ? input.ConsumeIntegralInRange<qsizetype>(0, 80) : 64 * 1024 * 1024;
+    std::vector<std::string> segments;
+    std::vector<bool> nestInBox;
+    while (input.remaining_bytes() > 0 && segments.size() < 4096) {
+        const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 96);
+        nestInBox.push_back(input.ConsumeBool());
+        segments.push_back(input.ConsumeBytesAsString(length));
+    }
+    Harness harness(segments, nestInBox, limit);
+    harness.run();
+    check(harness.actions == Reference(segments, nestInBox, limit).run());
+    return 0;
+}
