@@ -4,25 +4,31 @@
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORMILUS_BENCH=ON
 //   cmake --build build-release --target bench_framing && build-release/bin/bench_framing
 //
-// Every figure feeds the same bytes in 1460-byte segments (one Ethernet TCP
-// segment each), three shapes of stream:
+// Every figure feeds the bytes in 1460-byte segments (one Ethernet TCP segment
+// each). Three shapes of stream, each at 1, 2, 4 ... MiB up to its largest size
+// (64, 64 and 32 MiB); a stream always ends with a complete message, the last
+// one cut to fit:
 //   small  - replies of 40-400 bytes, the everyday traffic;
 //   large  - dish lists of 2-6 MiB;
-//   single - one message of 32 MiB (below the buffer's bound).
-// Columns:
-//   memchr        - memchr for the marker's middle byte over the whole stream at
-//                   once: the limit, no framing at all;
-//   framing       - ReceiveBuffer alone;
-//   frame+decode  - ReceiveBuffer and decodeCp1251 of every message, as the
-//                   receive handler does it;
-//   read_until    - boost::asio::read_until with the string delimiter over an
-//                   in-memory stream whose read_some hands out the same segments
-//                   (no system calls, so only the framing is compared), messages
-//                   taken from an asio::streambuf; "+decode" decodes them too;
-//   rescan        - the plain algorithm: decode each arrival, append it to a text,
-//                   search the text from its front, cut the message off by copying
-//                   the rest. Quadratic for long messages, so it is stopped once a
-//                   run takes over 2 s ("-").
+//   single - one message as long as the stream, up to 32 MiB (below the bound).
+// For each size the table gives milliseconds per MiB (flat means linear), then
+// MiB/s at the largest size, then how far the ms per MiB spread over the sizes.
+// Rows:
+//   memchr            - memchr for the marker's middle byte over the whole stream
+//                       at once: the limit, no framing at all;
+//   framing           - ReceiveBuffer alone (one buffer for every run, as the
+//                       main window has one for its lifetime);
+//   frame+decode      - ReceiveBuffer and decodeCp1251 of every message, as the
+//                       receive handler does it;
+//   read_until        - boost::asio::read_until with the string delimiter over an
+//                       in-memory stream whose read_some hands out the same
+//                       segments (no system calls, so only the framing is
+//                       compared), each message taken from an asio::streambuf;
+//   read_until+decode - the same, decoding each message too;
+//   rescan            - the plain algorithm: decode each arrival, append it to a
+//                       text, search the text from its front, cut the message off
+//                       by copying the rest. Quadratic for long messages, so it is
+//                       stopped once a run takes over 2 s ("-").
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 
@@ -279,7 +285,7 @@ int main() {
         for (std::size_t size = kMiB; size <= largest; size *= 2) {
             std::printf("%9zu", size / kMiB);
         }
-        std::printf("   MiB/s at %zu MiB   max/min ms per MiB\n", largest / kMiB);
+        std::printf("   MiB/s at %zu   ms/MiB max/min: from 1 MiB, from 8 MiB\n", largest / kMiB);
         std::map<std::string, double> speed;
         for (const Algorithm& algorithm : algorithms) {
             std::printf("%-18s", algorithm.name);
@@ -308,13 +314,19 @@ int main() {
                     stopped = true;
                 }
             }
-            const auto [low, high] = std::minmax_element(perMiB.begin(), perMiB.end());
+            const auto ratio = [](auto first, auto last) {
+                if (first >= last) return 0.0;
+                const auto [low, high] = std::minmax_element(first, last);
+                return *high / *low;
+            };
             if (speed.count(algorithm.name) != 0) {
                 std::printf("   %9.0f", speed[algorithm.name]);
             } else {
                 std::printf("   %9s", "-");
             }
-            std::printf("          %.2f\n", *high / *low);
+            std::printf(
+                "      %5.2f %5.2f\n", ratio(perMiB.begin(), perMiB.end()),
+                ratio(perMiB.begin() + std::min<std::ptrdiff_t>(3, perMiB.size()), perMiB.end()));
         }
         std::printf(
             "framing / memchr: %.0f %%;  frame+decode: %.2f GiB/s, %.1fx read_until, "
