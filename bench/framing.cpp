@@ -324,9 +324,18 @@ int main() {
             } else {
                 std::printf("   %9s", "-");
             }
-            std::printf(
-                "      %5.2f %5.2f\n", ratio(perMiB.begin(), perMiB.end()),
-                ratio(perMiB.begin() + std::min<std::ptrdiff_t>(3, perMiB.size()), perMiB.end()));
+            std::printf("    ");
+            // The spread from 8 MiB is "-" when a run stopped before 8 MiB.
+            const auto fromEight = perMiB.begin() + std::min<std::ptrdiff_t>(3, perMiB.size());
+            for (const double spread :
+                 {ratio(perMiB.begin(), perMiB.end()), ratio(fromEight, perMiB.end())}) {
+                if (spread > 0) {
+                    std::printf("  %5.2f", spread);
+                } else {
+                    std::printf("  %5s", "-");
+                }
+            }
+            std::printf("\n");
         }
         std::printf(
             "framing / memchr: %.0f %%;  frame+decode: %.2f GiB/s, %.1fx read_until, "
