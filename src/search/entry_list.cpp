@@ -54,7 +54,11 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryList
     // one by one, which keeps a base of 100 000 dishes quick.
     setUniformItemSizes(true);
     setLayoutMode(QListView::SinglePass);
+    // A list box cuts long entries at its edge and has no horizontal scroll
+    // bar; with uniform sizes the view would judge the width by the first
+    // entry alone and show the bar for some lists only.
     setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = selectionModel()->selectedIndexes();
         const int row = selected.isEmpty() ? -1 : selected.first().row();
