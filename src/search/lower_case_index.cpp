@@ -41,6 +41,7 @@ QString lowerCased(QStringView text) {
 void LowerCaseIndex::clear() {
     m_text.clear();
     m_starts.clear();
+    m_frequency.clear();
 }
 
 void LowerCaseIndex::assign(const QStringList& entries) {
@@ -53,10 +54,35 @@ void LowerCaseIndex::append(const QStringList& entries) {
     for (const QString& entry : entries) total += entry.size() + 1;
     m_text.reserve(total);
     m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
+    const qsizetype first = m_text.size();
     for (const QString& entry : entries) {
         m_starts.push_back(m_text.size());
         appendLowerCased(m_text, entry);
         m_text.append(kEntryEnd);
+    }
+    m_frequency.resize(0x10000);
+    for (const QChar ch : QStringView(m_text).mid(first)) ++m_frequency[ch.unicode()];
+}
+
+qsizetype LowerCaseIndex::findForward(const QString& needle, qsizetype from) const {
+    qsizetype pivot = 0;
+    for (qsizetype i = 1; i < needle.size(); ++i) {
+        if (m_frequency[needle[i].unicode()] < m_frequency[needle[pivot].unicode()]) pivot = i;
+    }
+    // A character in one place out of 16 or more: the plain search is quicker.
+    if (needle.size() == 1 ||
+        quint64(m_frequency[needle[pivot].unicode()]) * 16 > quint64(m_text.size())) {
+        return m_text.indexOf(needle, from);
+    }
+    const QStringView text(m_text);
+    const QChar key = needle[pivot];
+    for (qsizetype at = from + pivot;; ++at) {
+        at = text.indexOf(key, at);
+        if (at < 0) return -1;
+        const qsizetype start = at - pivot;
+        if (start + needle.size() <= text.size() && text.mid(start, needle.size()) == needle) {
+            return start;
+        }
     }
 }
 
@@ -88,7 +114,7 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
     }
     qsizetype at;
     if (step > 0) {
-        at = m_text.indexOf(needle, m_starts[std::size_t(from)]);
+        at = findForward(needle, m_starts[std::size_t(from)]);
     } else {
         // The last start from which the needle still ends inside entry `from`.
         const qsizetype last = m_starts[std::size_t(from)] + length(from) - needle.size();

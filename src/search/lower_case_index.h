@@ -25,9 +25,14 @@ public:
 private:
     qsizetype length(int entry) const;
     int entryAt(qsizetype position) const;
+    qsizetype findForward(const QString& needle, qsizetype from) const;
 
     QString m_text;
     std::vector<qsizetype> m_starts;
+    // How often each character occurs in m_text: a forward search scans for
+    // the needle's rarest character (a vectorised scan for one character) and
+    // checks the needle around each hit, instead of trying every position.
+    std::vector<quint32> m_frequency;
 };
 
 // Lower-cases by the simple case mapping of each character (QChar::toLower),

@@ -67,6 +67,32 @@ TEST(LowerCaseIndexTest, FindsWhatTheEntryRuleFinds) {
     EXPECT_EQ(index.find(QStringLiteral("щ"), int(entries.size()), -1), -1);
 }
 
+// In a long list a rare character leads the scan; the hits around it, at the
+// start and end of entries and across their ends, are judged as the rule does.
+TEST(LowerCaseIndexTest, RareCharacterScanFindsWhatTheEntryRuleFinds) {
+    QStringList entries;
+    for (int i = 0; i < 400; ++i) entries << QStringLiteral("Суп овощной");
+    entries[17] = QStringLiteral("Ёж");
+    entries[18] = QStringLiteral("Суп с ёжиком");
+    entries[250] = QStringLiteral("ЁЖИК в тумане");
+    entries[251] = QString();
+    entries[399] = QStringLiteral("Суп из ежевики ё");
+    const PlainList plain(entries);
+    LowerCaseIndex index;
+    index.assign(entries);
+    for (const QString& needle :
+         {QStringLiteral("ёж"), QStringLiteral("ёжик"), QStringLiteral("ной ё"),
+          QStringLiteral("жс"), QStringLiteral("ик в"), QStringLiteral("ё"),
+          QStringLiteral("ики ё"), QStringLiteral("ё суп"), QStringLiteral("овощной")}) {
+        for (const int from : {0, 17, 18, 19, 250, 251, 252, 399}) {
+            EXPECT_EQ(index.find(needle, from, +1), plain.findEntry(needle, from, +1))
+                << qPrintable(needle) << " from " << from;
+            EXPECT_EQ(index.find(needle, from, -1), plain.findEntry(needle, from, -1))
+                << qPrintable(needle) << " back from " << from;
+        }
+    }
+}
+
 TEST(LowerCaseIndexTest, LowerCasesCyrillicAndLatinAlike) {
     EXPECT_EQ(lowerCased(u"БОРЩ Ёж ABC ґ Ґ"), QStringLiteral("борщ ёж abc ґ ґ"));
     LowerCaseIndex index;
