@@ -79,7 +79,6 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kormilus-client"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Кормилус 5"));
     QApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
     // The program lives in the tray: closing a box while no window is visible
     // must not end it.

@@ -59,6 +59,12 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
       m_connection({*m_wC, *this, m_logic, *this, m_boxes, m_sender, m_receiver}) {
     setWindowTitle(kMainWindowCaption);
     setWindowIcon(featIcon());
+    // The places were designed for an 8-point sans serif of Arial's metrics;
+    // wider faces would push the captions into the boxes beside them.
+    QFont designed = font();
+    designed.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    designed.setPointSize(8);
+    setFont(designed);
     createControls();
     const ServerAddress server =
         options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
@@ -145,7 +151,7 @@ void fFeat::Form_Load() {
     if (m_trayPlatform->isAvailable()) {
         // Minimized before it was ever shown: it stays hidden, only the tray
         // icon shows.
-        setWindowState(windowState() | Qt::WindowMinimized);
+        setHiddenAwareState(windowState() | Qt::WindowMinimized);
     } else {
         showMinimized();
     }
@@ -196,15 +202,29 @@ void fFeat::closeEvent(QCloseEvent* event) {
     event->setAccepted(!cancel);
 }
 
-quint32 fFeat::nativeHandle() { return quint32(winId()); }
+// Asking for winId() would create the native window of a window that is to
+// stay hidden (see setHiddenAwareState); the handle only goes to the menu.
+quint32 fFeat::nativeHandle() { return quint32(internalWinId()); }
 
 quint32 fFeat::iconHandle() { return m_trayPlatform->registerIcon(windowIcon()); }
 
 void fFeat::showWindow() { show(); }
 
 void fFeat::setWindowStateNormal() {
-    setWindowState(windowState() &
-                   ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    setHiddenAwareState(windowState() &
+                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void fFeat::setHiddenAwareState(Qt::WindowStates states) {
+    if (testAttribute(Qt::WA_WState_Created)) {
+        setWindowState(states);
+    } else {
+        // setWindowState would create the native window first, and on X11
+        // taking a native window out of the minimized state maps it: the hidden
+        // window would appear. Without a native window the state is only noted
+        // and applied when the window is next shown.
+        overrideWindowState(states);
+    }
 }
 
 void fFeat::bringToFront() {
@@ -219,7 +239,12 @@ void fFeat::hideWindow() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (isMinimized()) hide();
+            if (!isMinimized()) return;
+            hide();
+            // A hidden window keeps no native window, so that the tray's
+            // mouse-down can make it normal without showing it
+            // (setHiddenAwareState).
+            destroy();
         },
         Qt::QueuedConnection);
 }

@@ -106,6 +106,7 @@ private:
     void sendAdminMessage(const QString& typed) override;
     void endProgram() override;
 
+    void setHiddenAwareState(Qt::WindowStates states);
     void createControls();
     void cSend_Click();
 

@@ -218,6 +218,32 @@ TEST_F(MainWindowTest, TrayMenuFollowsTheSocketOnEveryClick) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(MainWindowTest, MinimizedWindowHidesAndTheTrayBringsItBackNormal) {
+    auto feat = makeFeat(true);
+    feat->Form_Load();
+    feat->showNormal();
+    ASSERT_TRUE(feat->isVisible());
+
+    feat->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feat->isVisible(); }, 2000));
+    // No native window is kept while hidden: on X11 leaving the minimized state
+    // maps a native window, which would show the window at a mere mouse-down.
+    EXPECT_FALSE(feat->testAttribute(Qt::WA_WState_Created));
+
+    tray->mouse(tray::WM_LBUTTONDOWN);
+    tray->mouse(tray::WM_LBUTTONUP);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(feat->isVisible());
+    EXPECT_FALSE(feat->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(feat->isMinimized());
+
+    tray->menu->choices = {3};  // "Настройки"
+    tray->mouse(tray::WM_RBUTTONDOWN);
+    EXPECT_TRUE(feat->isVisible());
+    EXPECT_FALSE(feat->isMinimized());
+    EXPECT_EQ(feat->windowTitle(), QStringLiteral("Клиент"));
+}
+
 TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverythingAndYesRemovesTheIconAndEnds) {
     auto feat = makeFeat(true);
     feat->Form_Load();
