@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "calorie/calorie_side.h"
 #include "link/f_feat.h"
 #include "link/main_window_logic.h"
 #include "link/main_window_translation.h"
@@ -13,26 +14,6 @@
 namespace {
 
 using namespace kormilus;
-
-// TEMPORARY stand-in for the calorie side until it is wired in here: it only
-// logs that the calorie request window is not available. Replace it with the
-// ReplyTarget that owns the calorie request window; give that one what it needs
-// of the main window (feat.sender(), feat as ServerLog and MainWindowControl,
-// feat.boxes()) before feat.Form_Load().
-class CalorieWindowUnavailable : public link::ReplyTarget {
-public:
-    void attach(link::ServerLog& log) { m_log = &log; }
-    void form_Bases_Bl(const QString&) override { say(); }
-    void Fill_Dishes(const QString&) override { say(); }
-    void receiveComposition(const QString&) override { say(); }
-    void receiveNorms(const QString&) override { say(); }
-
-private:
-    void say() {
-        if (m_log) m_log->AddToLog(QStringLiteral("Окно расчёта калорий пока недоступно"));
-    }
-    link::ServerLog* m_log = nullptr;
-};
 
 // The command line: --server HOST:PORT, --help, --version. Read before the
 // window system is reached, so that --help and --version need no display.
@@ -86,9 +67,12 @@ int main(int argc, char* argv[]) {
     link::installRussianTranslation(app);
     QApplication::setWindowIcon(link::featIcon());
 
-    CalorieWindowUnavailable calorie;
+    // The calorie side first: the main window routes the replies to it. It is
+    // given the main window's services before the load connects, so before any
+    // reply can come.
+    calorie::CalorieSide calorie;
     link::fFeat feat(calorie, std::move(options));
-    calorie.attach(feat);
+    calorie.attach(feat.sender(), feat, feat.boxes(), feat);
     feat.Form_Load();
     return app.exec();
 }

@@ -63,7 +63,14 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     Form_Load();
 }
 
-fEnergy::~fEnergy() = default;
+fEnergy::~fEnergy() {
+    // The controls go after the members they report to: from here on they
+    // raise nothing.
+    for (const auto& [place, widget] : bindings()) {
+        widget->removeEventFilter(this);
+        widget->disconnect(this);
+    }
+}
 
 fEnergy::Controls fEnergy::createControls(QWidget* window) {
     Controls c{};

@@ -20,9 +20,13 @@ void EntryListBox::repaint() { m_list.viewport()->update(); }
 ComboBoxAdapter::ComboBoxAdapter(QComboBox& box, std::function<void()> onClick)
     : m_box(box), m_onClick(std::move(onClick)) {
     if (m_onClick) {
-        QObject::connect(&box, &QComboBox::currentIndexChanged, &box, [this] { m_onClick(); });
+        m_click =
+            QObject::connect(&box, &QComboBox::currentIndexChanged, &box, [this] { m_onClick(); });
     }
 }
+
+// The box outlives the adapter while the window is torn down.
+ComboBoxAdapter::~ComboBoxAdapter() { QObject::disconnect(m_click); }
 
 void ComboBoxAdapter::clear() {
     const QSignalBlocker quiet(m_box);

@@ -33,6 +33,9 @@ private:
 class ComboBoxAdapter : public ComboBox {
 public:
     ComboBoxAdapter(QComboBox& box, std::function<void()> onClick);
+    ~ComboBoxAdapter() override;
+    ComboBoxAdapter(const ComboBoxAdapter&) = delete;
+    ComboBoxAdapter& operator=(const ComboBoxAdapter&) = delete;
     void clear() override;
     void addItem(const QString& text) override;
     int count() const override { return m_box.count(); }
@@ -42,6 +45,7 @@ public:
 private:
     QComboBox& m_box;
     std::function<void()> m_onClick;
+    QMetaObject::Connection m_click;
 };
 
 // A label that sizes itself to its caption (lKFA, lVozr, lOut), one line high.

@@ -70,6 +70,9 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryList
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selected = -1; });
 }
 
+// The model and the selection go after the members; they must not report.
+EntryList::~EntryList() { selectionModel()->disconnect(this); }
+
 int EntryList::ListCount() const {
     flushPending();
     return int(m_model->entries().size());

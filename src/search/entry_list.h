@@ -44,6 +44,7 @@ class EntryList : public QListView, public SearchList {
     Q_OBJECT
 public:
     explicit EntryList(QWidget* parent = nullptr);
+    ~EntryList() override;
 
     QString Tag() const override { return m_tag; }
     void setTag(const QString& tag) override { m_tag = tag; }
