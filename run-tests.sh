@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# Installs what is missing, builds, and runs every test: the whole suite, then
+# all of it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # each fuzz target for a short bounded time. Ends non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
@@ -35,8 +35,8 @@ configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 mkdir -p test-artifacts
 (cd build && ctest --output-on-failure -j "$KORMILUS_JOBS") || status=1
 
-echo "=== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
-configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORMILUS_SANITIZE=ON -DKORMILUS_GUI=OFF -DKORMILUS_BENCH=OFF
+echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORMILUS_SANITIZE=ON -DKORMILUS_BENCH=OFF
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$KORMILUS_ROOT/tests/support/lsan.supp"
