@@ -44,7 +44,7 @@ export LSAN_OPTIONS="suppressions=$KORMILUS_ROOT/tests/support/lsan.supp"
 
 echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build-fuzz/) ==="
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORMILUS_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14
+    -DCMAKE_CXX_COMPILER=clang++-14
 shopt -s nullglob
 for target in build-fuzz/bin/fuzz_*; do
     name="$(basename "$target")"

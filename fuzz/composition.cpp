@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "link/cp1251.h"
+#include "quiet_boxes.h"
 #include "recipes/composition.h"
 #include "recipes/numbers.h"
 
@@ -16,16 +17,7 @@ using namespace kormilus;
 
 namespace {
 
-class QuietBoxes : public link::Boxes {
-public:
-    link::BoxAnswer message(const QString&, link::BoxIcon, link::BoxButtons,
-                            const QString&) override {
-        ++shown;
-        return link::BoxAnswer::Ok;
-    }
-    QString input(const QString&, const QString&) override { return QString(); }
-    int shown = 0;
-};
+using fuzzing::QuietBoxes;
 
 class Controls : public recipes::CompositionControls {
 public:

@@ -13,21 +13,13 @@
 
 #include "calorie/norms.h"
 #include "link/cp1251.h"
+#include "quiet_boxes.h"
 
 using namespace kormilus;
 
 namespace {
 
-class QuietBoxes : public link::Boxes {
-public:
-    link::BoxAnswer message(const QString&, link::BoxIcon, link::BoxButtons,
-                            const QString&) override {
-        ++shown;
-        return link::BoxAnswer::Ok;
-    }
-    QString input(const QString&, const QString&) override { return QString(); }
-    int shown = 0;
-};
+using fuzzing::QuietBoxes;
 
 class Combo : public calorie::ComboBox {
 public:
