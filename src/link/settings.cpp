@@ -41,7 +41,15 @@ QString GetSettingValue(int section, const QString& key, const QString& defaultV
     QSettings settings = store();
     settings.beginGroup(SettingsSectionName(section));
     const QVariant value = settings.value(key);
-    return value.isValid() ? value.toString() : defaultValue;
+    if (!value.isValid()) {
+        return defaultValue;
+    }
+    // A text with commas written without quotes (say "10,5" by another program of
+    // the product) reads back as a list; the value is still that one text.
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(u',');
+    }
+    return value.toString();
 }
 
 void SaveSettingValue(int section, const QString& key, const QString& value) {

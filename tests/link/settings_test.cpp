@@ -41,5 +41,20 @@ TEST(SettingsTest, StoredUnderTheProductNameInTheUserConfigFolder) {
               QStringLiteral("20"));
 }
 
+TEST(SettingsTest, CommaValueWrittenWithoutQuotesReadsBackWhole) {
+    const QString file =
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
+    QFile conf(file);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[UserInterface]\nZavrel.FontSize=10,5\n");
+    conf.close();
+    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("24")),
+              QStringLiteral("10,5"));
+    // What we write ourselves comes back unchanged too.
+    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("12,5"));
+    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QString()),
+              QStringLiteral("12,5"));
+}
+
 }  // namespace
 }  // namespace kormilus::link
