@@ -18,9 +18,9 @@ WindowState WindowStateFromSetting(const QString& text);
 // Reads the setting; this program never writes it.
 WindowState LoadWindowState();
 
-// Every control is designed at 24 points, the two search echoes at 18.
+// The design size: every control at 24 points (the two search echoes were drawn
+// at 18, but the load gives every control the same size).
 inline constexpr double kDesignFontPoints = 24;
-inline constexpr double kDesignEchoFontPoints = 18;
 // The largest size we apply; beyond it a window of this size shows nothing.
 inline constexpr double kMaxFontPoints = 400;
 
