@@ -69,7 +69,9 @@ double PictureSurface::lineHeight() const {
 }
 
 void PictureSurface::drawText(double x, double y, const QString& line) {
-    if (!m_painter.isActive()) {
+    // A line whose top is below the page would only be clipped away; a dish name
+    // of megabytes must not fill the picture with such lines.
+    if (!m_painter.isActive() || y >= m_size.height()) {
         return;
     }
     applyFont();

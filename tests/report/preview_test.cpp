@@ -16,6 +16,7 @@
 
 #include "pdf_tools.h"
 #include "report/f_pre_view.h"
+#include "report/form_kkal.h"
 #include "report/picture_surface.h"
 #include "support/scripted_boxes.h"
 
@@ -155,6 +156,20 @@ TEST_F(PreviewTest, PageKeepsItsPhysicalSizeInTheTopLeftOfThePrintableArea) {
     const double height = title.captured(3).toDouble() - title.captured(2).toDouble();
     EXPECT_GT(height, 12);  // a 14-point line
     EXPECT_LT(height, 20);
+}
+
+// A server may send a dish name of megabytes; its lines below the page are cut
+// off anyway and must not fill the retained page (memory and time grow with them).
+TEST(PictureSurfaceTest, KeepsNothingBelowThePage) {
+    const auto pageWith = [](int nameLines) {
+        ListReportSource report = sampleReport();
+        report.dishes[0].name = QString(30 * nameLines, u'ж');
+        PictureSurface PI;
+        Form_Kkal(PI, report, kToday);
+        return PI.finish().size();
+    };
+    // 200 name lines already run past the bottom edge (about 70 lines fit).
+    EXPECT_EQ(pageWith(20000), pageWith(200));
 }
 
 TEST_F(PreviewTest, EmptyListShowsTheMessageOnceThenTheHeadingAlone) {
