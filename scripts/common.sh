@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 KORMILUS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-KORMILUS_JOBS="$(nproc 2>/dev/null || echo 2)"
+KORMILUS_JOBS="${KORMILUS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Debian packages the build, the tests and the demo need.
 KORMILUS_PACKAGES=(
