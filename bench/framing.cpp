@@ -42,9 +42,9 @@
 #include <string>
 #include <vector>
 
-#include "link/cp1251.h"
-#include "link/protocol.h"
-#include "link/receive_buffer.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
+#include "link/wire/receive_buffer.h"
 
 namespace {
 

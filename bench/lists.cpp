@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "calorie/calorie_side.h"
-#include "link/cp1251.h"
-#include "link/protocol.h"
-#include "link/server_receiver.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
+#include "link/wire/server_receiver.h"
 
 namespace {
 

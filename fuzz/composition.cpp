@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 #include "quiet_boxes.h"
 #include "recipes/composition.h"
 #include "recipes/numbers.h"

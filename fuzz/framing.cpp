@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "link/cp1251.h"
-#include "link/server_receiver.h"
+#include "link/base/cp1251.h"
+#include "link/wire/server_receiver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QStringList>
 
 #include "calorie/norms.h"
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 #include "quiet_boxes.h"
 
 using namespace kormilus;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 #include "recipes/numbers.h"
 
 using namespace kormilus;

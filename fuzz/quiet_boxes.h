@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/boxes.h"
+#include "link/base/boxes.h"
 
 namespace kormilus::fuzzing {
 

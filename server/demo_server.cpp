@@ -3,7 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 
 namespace kormilus::server {
 

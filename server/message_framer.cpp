@@ -1,6 +1,6 @@
 #include "message_framer.h"
 
-#include "link/protocol.h"
+#include "link/base/protocol.h"
 
 namespace kormilus::server {
 

@@ -5,8 +5,8 @@
 #include <QSet>
 #include <random>
 
-#include "link/cp1251.h"
-#include "link/protocol.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
 
 namespace kormilus::server {
 namespace {

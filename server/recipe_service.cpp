@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "link/cp1251.h"
-#include "link/protocol.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
 
 namespace kormilus::server {
 namespace {

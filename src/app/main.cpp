@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "calorie/calorie_side.h"
-#include "link/f_feat.h"
-#include "link/main_window_logic.h"
-#include "link/main_window_translation.h"
-#include "link/services.h"
+#include "link/base/services.h"
+#include "link/main_window/f_feat.h"
+#include "link/main_window/main_window_logic.h"
+#include "link/main_window/main_window_translation.h"
 
 namespace {
 

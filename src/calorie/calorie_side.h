@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "calorie/f_energy.h"
-#include "link/services.h"
+#include "link/base/services.h"
 #include "report/f_pre_view.h"
 #include "report/report_source.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "link/settings.h"
+#include "link/base/settings.h"
 #include "recipes/numbers.h"
 #include "recipes/text_split.h"
 

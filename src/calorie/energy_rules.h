@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "link/boxes.h"
-#include "link/services.h"
+#include "link/base/boxes.h"
+#include "link/base/services.h"
 
 // The rules of the calorie request window fEnergy that need no widgets: its
 // settings at load, the sex boxes, the two list clicks and the close question.

@@ -7,8 +7,8 @@
 
 #include "calorie/qt_controls.h"
 #include "calorie/window_layout.h"
-#include "link/boxes.h"
-#include "link/services.h"
+#include "link/base/boxes.h"
+#include "link/base/services.h"
 #include "recipes/composition.h"
 #include "recipes/recipe_lists.h"
 #include "recipes/report_list.h"

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "link/boxes.h"
-#include "link/services.h"
+#include "link/base/boxes.h"
+#include "link/base/services.h"
 
 // The physiological norms: the server's table of norm groups of one sex, the
 // lists of activity coefficients (cKFA) and age bands (cVozr) built from it, and

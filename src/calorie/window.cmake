@@ -3,7 +3,7 @@ kormilus_core(kormilus_calorie_window
     window_layout.cpp
     energy_rules.cpp
 )
-target_link_libraries(kormilus_calorie_window PUBLIC kormilus_recipes kormilus_link)
+target_link_libraries(kormilus_calorie_window PUBLIC kormilus_recipes kormilus_link_base)
 
 if(KORMILUS_GUI)
     kormilus_adapter(kormilus_calorie_qt

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "link/boxes.h"
+#include "link/base/boxes.h"
 #include "recipes/report_list.h"
 
 // The composition record of a dish: its figures scaled to the typed portion in

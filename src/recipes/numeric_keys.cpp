@@ -1,6 +1,6 @@
 #include "recipes/numeric_keys.h"
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 
 namespace kormilus::recipes {
 

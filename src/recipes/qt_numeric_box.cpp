@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 
 namespace kormilus::recipes {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "link/boxes.h"
+#include "link/base/boxes.h"
 
 // Filling the recipe-base list lBases ("$BB=" reply) and the dish list lDishes
 // ("$Dishes=" reply) of the calorie request window.

@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
-#include "link/boxes.h"
+#include "link/base/boxes.h"
 #include "report/form_kkal.h"
 #include "report/picture_surface.h"
 #include "report/report_format.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 
 namespace kormilus::tray {
 namespace {

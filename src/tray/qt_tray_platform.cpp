@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 
 namespace kormilus::tray {
 

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "calorie/calorie_side.h"
-#include "link/f_feat.h"
-#include "link/settings.h"
+#include "link/base/settings.h"
+#include "link/main_window/f_feat.h"
 #include "recipes/composition.h"
 #include "report/f_pre_view.h"
 #include "support/scripted_boxes.h"

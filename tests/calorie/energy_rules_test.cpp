@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/settings.h"
+#include "link/base/settings.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 

@@ -5,14 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTest>
 
 #include "calorie/calorie_side.h"
-#include "link/settings.h"
+#include "link/base/settings.h"
 #include "recipes/composition.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"

@@ -13,10 +13,10 @@
 #include <ostream>
 #include <vector>
 
-#include "link/connection_controller.h"
-#include "link/cp1251.h"
-#include "link/services.h"
-#include "link/socket.h"
+#include "link/base/cp1251.h"
+#include "link/base/services.h"
+#include "link/wire/connection_controller.h"
+#include "link/wire/socket.h"
 
 // Readable failures for Qt's texts.
 inline void PrintTo(const QString& text, std::ostream* os) {

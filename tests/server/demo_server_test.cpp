@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "demo_server.h"
-#include "link/cp1251.h"
-#include "link/protocol.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
 
 namespace kormilus::server {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "link/cp1251.h"
+#include "link/base/cp1251.h"
 #include "message_framer.h"
 #include "recipe_service.h"
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "link/services.h"
+#include "link/base/services.h"
 
 namespace kormilus::testing {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/boxes.h"
+#include "link/base/boxes.h"
 
 namespace kormilus::testing {
 

@@ -1,0 +1,63 @@
+#include "link/base/settings.h"
+
+#include <QSettings>
+#include <array>
+
+namespace kormilus::link {
+namespace {
+
+const std::array<QString, 15> kSectionNames = {
+    QStringLiteral("Data"),
+    QStringLiteral("Documents"),
+    QStringLiteral("Bl"),
+    QStringLiteral("Prod"),
+    QStringLiteral("MB"),
+    QStringLiteral("Language"),
+    QStringLiteral("Losses"),
+    QStringLiteral("HelpSystem"),
+    QStringLiteral("User"),
+    QStringLiteral("UserInterface"),
+    QStringLiteral("Documents\\TTK"),
+    QStringLiteral("Documents\\TTKk"),
+    QStringLiteral("Documents\\TK"),
+    QStringLiteral("Documents\\TTKk_prom"),
+    QStringLiteral("Documents\\Label"),
+};
+
+// Per user, under the XDG config folder: $XDG_CONFIG_HOME/Кормилус.conf.
+// A backslash in a section name stays part of one group on this platform.
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
+}
+
+}  // namespace
+
+QString SettingsSectionName(int section) {
+    Q_ASSERT(section >= 0 && section < int(kSectionNames.size()));
+    return kSectionNames.at(std::size_t(section));
+}
+
+QString GetSettingValue(int section, const QString& key, const QString& defaultValue) {
+    QSettings settings = store();
+    settings.beginGroup(SettingsSectionName(section));
+    const QVariant value = settings.value(key);
+    if (!value.isValid()) {
+        return defaultValue;
+    }
+    // A text with commas written without quotes (say "10,5" by another program of
+    // the product) reads back as a list; the value is still that one text.
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(u',');
+    }
+    return value.toString();
+}
+
+void SaveSettingValue(int section, const QString& key, const QString& value) {
+    QSettings settings = store();
+    settings.beginGroup(SettingsSectionName(section));
+    settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+}  // namespace kormilus::link

@@ -1,0 +1,279 @@
+#include "link/main_window/f_feat.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "link/base/qt_boxes.h"
+#include "recipes/qt_numeric_box.h"
+
+namespace kormilus::link {
+namespace {
+
+// Designed places in twips: left, top, width, height.
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place kLabel1{120, 120, 870, 195};
+constexpr Place kTIP{1560, 120, 2415, 285};
+constexpr Place kCLocal{4080, 120, 1335, 375};
+constexpr Place kLabel2{120, 480, 1095, 195};
+constexpr Place kTPort{1560, 480, 2415, 285};
+constexpr Place kCCon{2760, 840, 1215, 375};
+constexpr Place kCDisCon{4080, 840, 1215, 375};
+constexpr Place kLStatus{0, 1320, 7215, 2775};
+constexpr Place kLFont{0, 4200, 1215, 195};
+constexpr Place kTFont{1320, 4200, 1215, 285};
+constexpr Place kLabel3{2640, 4200, 210, 195};
+constexpr Place kLSend{4680, 6360, 1335, 195};
+constexpr Place kTCom{4680, 6600, 3615, 855};
+constexpr Place kCSend{7320, 7560, 975, 375};
+// The designed 7335 x 4575 is the outer size under the original frame. The
+// client area here holds every visible control with the designed margin: as
+// wide as the log (7215) and 120 below the font row (4200 + 285 + 120).
+constexpr int kClientWidth = 7215;
+constexpr int kClientHeight = 4605;
+
+constexpr int kTwipsPerInch = 1440;
+
+}  // namespace
+
+QIcon featIcon() { return QIcon(QStringLiteral(":/kormilus/main_window_icon.svg")); }
+
+fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
+    : QWidget(parent),
+      m_ownBoxes(options.boxes ? nullptr : std::make_unique<QtBoxes>()),
+      m_boxes(options.boxes ? *options.boxes : *m_ownBoxes),
+      m_trayPlatform(options.tray ? std::move(options.tray)
+                                  : std::make_unique<tray::QtTrayPlatform>()),
+      m_endProgram(std::move(options.endProgram)),
+      m_wC(std::make_unique<QtSocket>(options.connectTimeout)),
+      m_sender(*m_wC, m_boxes),
+      m_receiver(*m_wC, ReplyServices{m_boxes, *this, replies}),
+      m_logic(*this, m_boxes, *this, *m_trayPlatform),
+      m_connection({*m_wC, *this, m_logic, *this, m_boxes, m_sender, m_receiver}) {
+    setWindowTitle(kMainWindowCaption);
+    setWindowIcon(featIcon());
+    // The places were designed for an 8-point sans serif of Arial's metrics;
+    // wider faces would push the captions into the boxes beside them.
+    QFont designed = font();
+    designed.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    designed.setPointSize(8);
+    setFont(designed);
+    createControls();
+    const ServerAddress server =
+        options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
+    tIP->setText(server.host);
+    tPort->setText(server.port);
+}
+
+fFeat::~fFeat() {
+    // The controls go first, while the parts their handlers call still exist.
+    m_ending = true;
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void fFeat::createControls() {
+    const int dpiX = logicalDpiX();
+    const int dpiY = logicalDpiY();
+    const auto px = [](int twips, int dpi) { return qRound(double(twips) * dpi / kTwipsPerInch); };
+    const auto place = [&](QWidget* control, const Place& at, const char* name) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(px(at.left, dpiX), px(at.top, dpiY), px(at.width, dpiX),
+                             px(at.height, dpiY));
+    };
+    // Labels size themselves to their captions from their designed corner.
+    const auto label = [&](const QString& caption, const Place& at, const char* name) {
+        auto* control = new QLabel(caption, this);
+        control->setTextFormat(Qt::PlainText);
+        place(control, at, name);
+        control->adjustSize();
+        return control;
+    };
+    const auto button = [&](const QString& caption, const Place& at, const char* name) {
+        auto* control = new QPushButton(caption, this);
+        control->setAutoDefault(false);
+        place(control, at, name);
+        return control;
+    };
+
+    resize(px(kClientWidth, dpiX), px(kClientHeight, dpiY));
+
+    Label1 = label(QStringLiteral("IP-сервера:"), kLabel1, "Label1");
+    tIP = new QLineEdit(this);
+    place(tIP, kTIP, "tIP");
+    cLocal = button(QStringLiteral("Локально"), kCLocal, "cLocal");
+    Label2 = label(QStringLiteral("Порт сервера:"), kLabel2, "Label2");
+    tPort = new QLineEdit(this);
+    place(tPort, kTPort, "tPort");
+    cCon = button(QStringLiteral("Подключить"), kCCon, "cCon");
+    cDisCon = button(QStringLiteral("Отключить"), kCDisCon, "cDisCon");
+
+    lStatus = new QPlainTextEdit(this);
+    place(lStatus, kLStatus, "lStatus");
+    lStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    lStatus->setPlainText(toDisplayLines(kLogHeader));
+
+    lFont = label(QStringLiteral("Размер шрифта"), kLFont, "lFont");
+    tFont = new QLineEdit(this);
+    place(tFont, kTFont, "tFont");
+    recipes::makeNumericBox(tFont, true);
+    Label3 = label(QStringLiteral("пт."), kLabel3, "Label3");
+
+    // The raw-command facility: hidden and outside the client area.
+    lSend = label(QStringLiteral("Отсылка команд:"), kLSend, "lSend");
+    tCom = new QPlainTextEdit(this);
+    place(tCom, kTCom, "tCom");
+    cSend = button(QStringLiteral("Send!"), kCSend, "cSend");
+    cSend->setDefault(true);
+    for (QWidget* hidden : {static_cast<QWidget*>(lSend), static_cast<QWidget*>(tCom),
+                            static_cast<QWidget*>(cSend)}) {
+        hidden->setVisible(false);
+    }
+
+    connect(cCon, &QPushButton::clicked, this, [this] { m_connection.cCon_Click(); });
+    connect(cDisCon, &QPushButton::clicked, this, [this] { m_connection.cDisCon_Click(); });
+    connect(cLocal, &QPushButton::clicked, this, [this] { m_connection.cLocal_Click(); });
+    connect(cSend, &QPushButton::clicked, this, [this] { cSend_Click(); });
+    connect(tFont, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_logic.tFont_Change(text); });
+}
+
+void fFeat::Form_Load() {
+    m_logic.Form_Load();
+    if (m_trayPlatform->isAvailable()) {
+        // Minimized before it was ever shown: it stays hidden, only the tray
+        // icon shows.
+        setHiddenAwareState(windowState() | Qt::WindowMinimized);
+    } else {
+        showMinimized();
+    }
+}
+
+void fFeat::AddToLog(const QString& line) {
+    // The text holds "\r\n" between lines; the box shows each line on its own
+    // row. A line's own breaks become rows too.
+    QTextCursor cursor(lStatus->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!lStatus->document()->isEmpty()) cursor.insertText(QStringLiteral("\n"));
+    cursor.insertText(toDisplayLines(line));
+    lStatus->setTextCursor(cursor);
+    lStatus->ensureCursorVisible();
+}
+
+QString fFeat::lStatusText() const {
+    QString text = lStatus->toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void fFeat::closeMainWindow() {
+    // The query-unload handler itself: the window is usually hidden, and
+    // whether a close of a hidden window reaches it is the toolkit's business.
+    m_logic.Form_QueryUnload();
+}
+
+QString fFeat::serverAddress() const { return tIP->text(); }
+QString fFeat::serverPort() const { return tPort->text(); }
+void fFeat::setServerAddress(const QString& text) { tIP->setText(text); }
+void fFeat::setConnectEnabled(bool enabled) { cCon->setEnabled(enabled); }
+void fFeat::setDisconnectEnabled(bool enabled) { cDisCon->setEnabled(enabled); }
+
+void fFeat::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !m_ending) {
+        m_logic.Form_Resize(isMinimized());
+    }
+}
+
+void fFeat::closeEvent(QCloseEvent* event) {
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    const bool cancel = m_logic.Form_QueryUnload();
+    event->setAccepted(!cancel);
+}
+
+// Asking for winId() would create the native window of a window that is to
+// stay hidden (see setHiddenAwareState); the handle only goes to the menu.
+quint32 fFeat::nativeHandle() { return quint32(internalWinId()); }
+
+quint32 fFeat::iconHandle() { return m_trayPlatform->registerIcon(windowIcon()); }
+
+void fFeat::showWindow() { show(); }
+
+void fFeat::setWindowStateNormal() {
+    setHiddenAwareState(windowState() &
+                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void fFeat::setHiddenAwareState(Qt::WindowStates states) {
+    if (testAttribute(Qt::WA_WState_Created)) {
+        setWindowState(states);
+    } else {
+        // setWindowState would create the native window first, and on X11
+        // taking a native window out of the minimized state maps it: the hidden
+        // window would appear. Without a native window the state is only noted
+        // and applied when the window is next shown.
+        overrideWindowState(states);
+    }
+}
+
+void fFeat::bringToFront() {
+    raise();
+    if (isVisible()) activateWindow();
+}
+
+void fFeat::hideWindow() {
+    if (!isVisible()) return;
+    // Hiding inside the state change itself would race the window manager's
+    // own iconify; once back in the event loop the window goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isMinimized()) return;
+            hide();
+            // A hidden window keeps no native window, so that the tray's
+            // mouse-down can make it normal without showing it
+            // (setHiddenAwareState).
+            destroy();
+        },
+        Qt::QueuedConnection);
+}
+
+bool fFeat::trayAvailable() { return m_trayPlatform->isAvailable(); }
+
+void fFeat::setFontText(const QString& text) { tFont->setText(text); }
+
+int fFeat::socketState() { return m_wC->State(); }
+
+void fFeat::sendAdminMessage(const QString& typed) { SendAdminMessage(m_sender, m_boxes, typed); }
+
+void fFeat::endProgram() {
+    m_ending = true;
+    if (m_endProgram) {
+        m_endProgram();
+        return;
+    }
+    // Hiding runs no close handler; leaving the loop ends the program, and the
+    // windows are destroyed without being asked.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    QCoreApplication::exit(0);
+}
+
+void fFeat::cSend_Click() {
+    // The box is multi-line: its lines go as the product keeps them, "\r\n".
+    QString command = tCom->toPlainText();
+    command.replace(u'\n', QStringLiteral("\r\n"));
+    m_sender.SendCommand(command);
+}
+
+}  // namespace kormilus::link

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "link/base/boxes.h"
+#include "link/base/services.h"
+#include "link/main_window/main_window_logic.h"
+#include "link/wire/command_sender.h"
+#include "link/wire/connection_controller.h"
+#include "link/wire/qt_socket.h"
+#include "link/wire/server_receiver.h"
+#include "tray/qt_tray_platform.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kormilus::link {
+
+class QtBoxes;
+
+// How the main window is put together; every part has a real default.
+struct FeatOptions {
+    Boxes* boxes = nullptr;                   // nullptr: the real boxes (QtBoxes)
+    std::unique_ptr<tray::DesktopTray> tray;  // nullptr: the notification area (QtTrayPlatform)
+    // Ends the program at once. Empty: hide every window and leave the event
+    // loop, so that no other window's close handler runs.
+    std::function<void()> endProgram;
+    std::optional<ServerAddress> server;  // presets tIP and tPort (--server)
+    std::chrono::milliseconds connectTimeout = QtSocket::kConnectTimeout;
+};
+
+// fFeat, the main window: connection settings, the server log, the font-size
+// box and the hidden raw-command box. It owns the socket wC, the receive
+// handler, the connection's controller and, through its rules
+// (MainWindowLogic), the tray component m_fTray. It lives as long as the
+// program.
+//
+// The calorie side is reached only through the ReplyTarget given here; that
+// side in turn uses sender(), the log, boxes() and the MainWindowControl of
+// this window. It must be ready for replies before Form_Load (the first reply
+// can only arrive from the event loop, after Form_Load has connected).
+//
+// The raw-command controls lSend, tCom and cSend lie hidden outside the client
+// area, as designed; nothing makes them reachable.
+class fFeat : public QWidget,
+              public ServerLog,
+              public MainWindowControl,
+              public ConnectionView,
+              private MainWindowShell {
+    Q_OBJECT
+public:
+    explicit fFeat(ReplyTarget& replies, FeatOptions options = {}, QWidget* parent = nullptr);
+    ~fFeat() override;
+
+    // The load handler, then the window comes up minimized: hidden when there is
+    // a notification area, on the task bar when there is none.
+    void Form_Load();
+
+    // What the calorie side uses.
+    CommandSender& sender() { return m_sender; }
+    Boxes& boxes() { return m_boxes; }
+
+    // The server log, lines separated by "\r\n"; the box shows one line a row.
+    void AddToLog(const QString& line) override;
+    QString lStatusText() const;
+
+    void setUnloadQuestion(bool ask) override { m_logic.bUnLoadQues = ask; }
+    void closeMainWindow() override;
+    bool unloadQuestion() const { return m_logic.bUnLoadQues; }
+
+    // The connection controls as the controller sees them.
+    QString serverAddress() const override;
+    QString serverPort() const override;
+    void setServerAddress(const QString& text) override;
+    void setConnectEnabled(bool enabled) override;
+    void setDisconnectEnabled(bool enabled) override;
+
+    tray::fTray* tray() const { return m_logic.tray(); }
+    tray::DesktopTray& trayPlatform() const { return *m_trayPlatform; }
+    Socket& socket() { return *m_wC; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // MainWindowShell
+    quint32 nativeHandle() override;
+    quint32 iconHandle() override;
+    void showWindow() override;
+    void setWindowStateNormal() override;
+    void bringToFront() override;
+    void hideWindow() override;
+    bool trayAvailable() override;
+    void setFontText(const QString& text) override;
+    int socketState() override;
+    void cCon_Click() override { m_connection.cCon_Click(); }
+    void cDisCon_Click() override { m_connection.cDisCon_Click(); }
+    void sendAdminMessage(const QString& typed) override;
+    void endProgram() override;
+
+    void setHiddenAwareState(Qt::WindowStates states);
+    void createControls();
+    void cSend_Click();
+
+    std::unique_ptr<QtBoxes> m_ownBoxes;
+    Boxes& m_boxes;
+    std::unique_ptr<tray::DesktopTray> m_trayPlatform;
+    std::function<void()> m_endProgram;
+    std::unique_ptr<QtSocket> m_wC;
+    SocketCommandSender m_sender;
+    ServerReceiver m_receiver;
+    MainWindowLogic m_logic;
+    ConnectionController m_connection;
+    bool m_ending = false;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* tIP = nullptr;
+    QPushButton* cLocal = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* tPort = nullptr;
+    QPushButton* cCon = nullptr;
+    QPushButton* cDisCon = nullptr;
+    QPlainTextEdit* lStatus = nullptr;
+    QLabel* lFont = nullptr;
+    QLineEdit* tFont = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lSend = nullptr;
+    QPlainTextEdit* tCom = nullptr;
+    QPushButton* cSend = nullptr;
+};
+
+// The main window's icon, also the tray icon: a plate with a fork.
+QIcon featIcon();
+
+}  // namespace kormilus::link

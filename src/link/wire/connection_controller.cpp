@@ -1,0 +1,105 @@
+#include "link/wire/connection_controller.h"
+
+namespace kormilus::link {
+namespace {
+
+const QString kErrorModule = QStringLiteral("fConnect");
+const QString kErrorProcedure = QStringLiteral("wC_Error");
+
+}  // namespace
+
+ConnectionController::ConnectionController(const Parts& parts) : m_parts(parts) {
+    m_parts.socket.setEvents(this);
+}
+
+ConnectionController::~ConnectionController() { m_parts.socket.setEvents(nullptr); }
+
+void ConnectionController::cCon_Click() {
+    const QString host = m_parts.view.serverAddress();
+    const QString port = m_parts.view.serverPort();
+    m_parts.socket.Close();
+    m_parts.socket.Connect(host, port);
+    m_parts.log.AddToLog(QStringLiteral("Подключаемся к серверу: ") + host +
+                         QStringLiteral(" через порт ") + port);
+}
+
+void ConnectionController::cDisCon_Click() {
+    m_parts.socket.Close();
+    showDisconnected();
+}
+
+void ConnectionController::cLocal_Click() {
+    m_parts.view.setServerAddress(m_parts.socket.LocalIP());
+}
+
+void ConnectionController::showDisconnected() {
+    m_parts.view.setConnectEnabled(true);
+    m_parts.view.setDisconnectEnabled(false);
+    m_parts.tray.EnableMenuItem(kMenuItemOn, true);
+    m_parts.tray.EnableMenuItem(kMenuItemOff, false);
+}
+
+void ConnectionController::onConnect() {
+    m_parts.log.AddToLog(QStringLiteral("Подключислись к серверу!"));
+    m_parts.sender.SendCommand(QStringLiteral("$GetDishTables"));
+    m_parts.view.setConnectEnabled(false);
+    m_parts.view.setDisconnectEnabled(true);
+    m_parts.tray.EnableMenuItem(kMenuItemOn, false);
+    m_parts.tray.EnableMenuItem(kMenuItemOff, true);
+}
+
+void ConnectionController::onClose() {
+    showDisconnected();
+    const BoxAnswer answer =
+        m_parts.boxes.message(QStringLiteral("Потеряно соединение с сервером!\r"
+                                             "Возможно сервер занят или недоступен\r\r"
+                                             "Подключиться повторно?"),
+                              BoxIcon::Question, BoxButtons::YesNo, kApplicationTitle);
+    if (answer == BoxAnswer::Yes) {
+        cCon_Click();
+    } else {
+        m_parts.socket.Close();
+    }
+}
+
+void ConnectionController::onDataArrival(qint64 bytesAvailable) {
+    m_parts.receiver.wC_DataArrival(bytesAvailable);
+}
+
+void ConnectionController::onError(qint32 number, const QString& description) {
+    switch (number) {
+        case kErrConnectionAborted:
+            ShowError(m_parts.boxes,
+                      QStringLiteral("Сервер отклонил соединение\r(") + description + u')',
+                      kErrorModule, kErrorProcedure, number);
+            m_parts.socket.Close();
+            break;
+        case kErrTimedOut:
+            ShowError(m_parts.boxes,
+                      QStringLiteral("Истекло время ожидания\r"
+                                     "Возможно сервер занят или недоступен\r"
+                                     "Повторите попытку подключения позже"),
+                      kErrorModule, kErrorProcedure, number);
+            m_parts.socket.Close();
+            break;
+        case kErrRefused: {
+            m_parts.socket.Close();
+            const BoxAnswer answer =
+                m_parts.boxes.message(QStringLiteral("Соединение не установлено!\r"
+                                                     "Возможно сервер занят или недоступен\r\r"
+                                                     "Повторить попытку подключения?"),
+                                      BoxIcon::Question, BoxButtons::YesNo, kApplicationTitle);
+            if (answer == BoxAnswer::Yes) {
+                cCon_Click();
+            }
+            break;
+        }
+        default:
+            // The socket is not closed.
+            m_parts.boxes.message(QString::number(number) + u'\r' + description, BoxIcon::Error,
+                                  BoxButtons::Ok, QStringLiteral("Ошибка!"));
+            break;
+    }
+}
+
+}  // namespace kormilus::link

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+#include "link/wire/socket.h"
+
+namespace kormilus::link {
+
+// Error numbers the adapter reports beside the four the program tells apart.
+inline constexpr qint32 kErrAccessDenied = 10013;     // not allowed to use the socket
+inline constexpr qint32 kErrUnsupported = 10047;      // address family not supported
+inline constexpr qint32 kErrBadAddress = 10049;       // empty host, or a port that is no port
+inline constexpr qint32 kErrNetworkDown = 10050;      // any failure not named here
+inline constexpr qint32 kErrNoBuffers = 10055;        // out of socket resources
+inline constexpr qint32 kErrHostUnreachable = 10065;  // no route to the host
+inline constexpr qint32 kErrHostNotFound = 11001;     // the host name does not resolve
+
+// The number an error of QAbstractSocket is reported under; 0 for the server's
+// closing of the connection, which is the Close event and no error. Qt reports a
+// reset by the peer as that same closing, so it is a Close event too. Every
+// failure of an established connection but that one is an abort (10053).
+qint32 socketErrorNumber(QAbstractSocket::SocketError error, bool established);
+
+// The socket wC over QTcpSocket.
+//
+// Every event is raised from the event loop, never from inside a call the owner
+// makes (Connect, Close, SendData, GetData), and in the order Qt reported them.
+// The adapter reads everything Qt holds as soon as Qt announces it and raises
+// DataArrival through a queued call, outside Qt's readyRead emission. So when a
+// handler opens a modal box, data that arrives meanwhile is announced again inside
+// the box's nested event loop; it never waits for the server to send more.
+//
+// An attempt ends in exactly one Connect or Error event, and a connection in at
+// most one Close or Error event: a failure that Qt reports twice is reported once,
+// and after Close() or a new Connect() nothing more is raised for the old one.
+// Received data is never dropped: what was read before Close() is still announced,
+// for the receiver's buffer outlives connections.
+class QtSocket : public Socket {
+public:
+    // Qt itself gives up only after about a minute; the client reports 10060 sooner.
+    static constexpr std::chrono::milliseconds kConnectTimeout{20000};
+
+    explicit QtSocket(std::chrono::milliseconds connectTimeout = kConnectTimeout);
+    ~QtSocket() override;
+
+    // The host text is resolved by Qt. An empty host or a port text that is not a
+    // number from 1 to 65535 fails at once with kErrBadAddress.
+    void Connect(const QString& host, const QString& port) override;
+    void Close() override;
+    // Fails with kErrNotConnected unless connected: Qt would accept and buffer the
+    // bytes while still connecting.
+    SendResult SendData(const QString& text) override;
+    QByteArray GetData() override;
+    // 0 closed, 6 resolving or connecting, 7 connected, 8 closed by the server (until
+    // Close or Connect), 9 failed (until Close or Connect).
+    int State() const override;
+    // This machine's first IPv4 address that is not a loopback address, as the
+    // system lists them; "127.0.0.1" when it has none.
+    QString LocalIP() const override;
+
+private:
+    // Raises an event from the event loop unless the owner closes or reconnects
+    // first.
+    void post(std::function<void(SocketEvents&)> event);
+    void postArrival();
+    void fail(qint32 number, const QString& description);
+    void abortQuietly();
+    void takeReadable();
+
+    void onConnected();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void onConnectTimeout();
+
+    QTcpSocket m_socket;
+    QTimer m_connectTimer;
+    QByteArray m_received;  // read from Qt, not yet taken by GetData
+    QString m_host;
+    quint64 m_generation = 0;  // one per attempt; events of older ones are dropped
+    bool m_established = false;
+    bool m_ended = false;  // the Close or Error event of this attempt is raised
+    bool m_failed = false;
+    bool m_closedByServer = false;
+    bool m_arrivalPosted = false;
+    bool m_aborting = false;
+};
+
+}  // namespace kormilus::link

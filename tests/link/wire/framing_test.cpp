@@ -1,0 +1,146 @@
+// The receive handler: framing at the end marker, re-entrancy, the bound.
+#include <gtest/gtest.h>
+
+#include "link/base/protocol.h"
+#include "link/link_fakes.h"
+#include "link/wire/server_receiver.h"
+#include "support/scripted_boxes.h"
+
+namespace kormilus::link {
+namespace {
+
+using testing::FakeSocket;
+using testing::Journal;
+using testing::ScriptedBoxes;
+using testing::wire;
+
+const QByteArray kMarker = kEndMarkerBytes.toByteArray();
+
+class FramingTest : public ::testing::Test {
+protected:
+    explicit FramingTest(qsizetype limit = ReceiveBuffer::kMaxPendingBytes)
+        : receiver(socket, {boxes, journal, journal}, limit) {}
+
+    void arrive(const QByteArray& bytes) {
+        socket.waiting.append(bytes);
+        receiver.wC_DataArrival();
+        // However the data was cut, no complete marker is left behind.
+        EXPECT_FALSE(receiver.buffer().pending().contains(kEndMarkerBytes));
+    }
+
+    QByteArray pending() const { return receiver.buffer().pending().toByteArray(); }
+
+    FakeSocket socket;
+    ScriptedBoxes boxes;
+    Journal journal;
+    ServerReceiver receiver;
+};
+
+TEST_F(FramingTest, TwoAndAHalfMessagesInOneArrival) {
+    arrive(wire(u"$BB=Основная<Ґ>$Dishes=Борщ<Sc>Щи<Ґ>$HSDish"_qs));
+    EXPECT_EQ(journal.entries, QStringList({"bases:Основная", "dishes:Борщ<Sc>Щи"}));
+    EXPECT_EQ(pending(), QByteArray("$HSDish"));
+
+    arrive(wire(u"es=1<Sc>2<Str>Борщ<Sc>250<Ґ>"_qs));
+    EXPECT_EQ(journal.entries,
+              QStringList({"bases:Основная", "dishes:Борщ<Sc>Щи", "log:Получили ХС рецептуры... ",
+                           "composition:1<Sc>2<Str>Борщ<Sc>250"}));
+    EXPECT_TRUE(receiver.buffer().pending().isEmpty());
+}
+
+TEST_F(FramingTest, MarkerSplitAtEveryPlaceOfTheMessage) {
+    const QByteArray stream = wire(u"$BB=Кафе<Ґ>"_qs);
+    for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        journal.bases.clear();
+        arrive(stream.left(cut));
+        EXPECT_TRUE(journal.bases.isEmpty());
+        arrive(stream.mid(cut));
+        EXPECT_EQ(journal.bases, QStringList({"Кафе"}));
+    }
+}
+
+TEST_F(FramingTest, ByteByByte) {
+    const QByteArray stream = wire(u"$BB=А<Ґ><Ґ>$Dishes=<<Ґ<Ґ>$Mess=Ґ>ok<Ґ>$BB=хвост"_qs);
+    for (char byte : stream) {
+        arrive(QByteArray(1, byte));
+    }
+    EXPECT_EQ(journal.entries,
+              QStringList({"bases:А", "log:Неизвестная команда сервера: ", "dishes:<<Ґ"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"Ґ>ok"}));
+    EXPECT_EQ(pending(), wire(u"$BB=хвост"_qs));
+}
+
+TEST_F(FramingTest, TwoMarkersInARowDispatchAnEmptyMessage) {
+    arrive(kMarker + kMarker);
+    EXPECT_EQ(journal.log,
+              QStringList({"Неизвестная команда сервера: ", "Неизвестная команда сервера: "}));
+}
+
+TEST_F(FramingTest, NestedArrivalWhileABoxIsOpen) {
+    // The first message opens a box; while it is open more data arrives and the
+    // handler is entered again. It dispatches everything complete, the rest of the
+    // outer arrival first; the outer call then finds nothing left to do.
+    boxes.whileOpen = [this](const ScriptedBoxes::Shown& box) {
+        if (box.text == u"первое"_qs) {
+            arrive(wire(u"$Dishes=x<Ґ>$Mess=второе<Ґ>$BB=Б"_qs));
+            EXPECT_EQ(journal.entries, QStringList({"bases:А", "dishes:y", "dishes:x"}));
+        }
+    };
+    arrive(wire(u"$Mess=первое<Ґ>$BB=А<Ґ>$Dishes=y<Ґ>"_qs));
+    EXPECT_EQ(boxes.texts(), QStringList({"первое", "второе"}));
+    EXPECT_EQ(journal.entries, QStringList({"bases:А", "dishes:y", "dishes:x"}));
+    EXPECT_EQ(pending(), wire(u"$BB=Б"_qs));
+}
+
+class BoundedFramingTest : public FramingTest {
+protected:
+    BoundedFramingTest() : FramingTest(16) {}
+};
+
+TEST_F(BoundedFramingTest, OverlongMessageIsDroppedOnceAndFramingGoesOn) {
+    arrive(wire(u"$BB=ok<Ґ>$BB="_qs) + QByteArray(10, 'a'));
+    arrive(QByteArray(10, 'b'));  // past the limit: dropped, one line
+    for (int i = 0; i < 50; ++i) {
+        arrive(QByteArray(7, 'c'));  // still the same message
+    }
+    arrive(QByteArray("cc<") + "\xA5" + ">$BB=next" + kMarker + "$BB=");
+    EXPECT_EQ(journal.entries,
+              QStringList({"bases:ok", "log:" + kOverlongDroppedLine, "bases:next"}));
+    EXPECT_EQ(pending(), QByteArray("$BB="));
+
+    // A message that just fits is kept.
+    arrive(QByteArray(12, 'z') + kMarker);
+    EXPECT_EQ(journal.bases.last(), QString(12, u'z'));
+}
+
+TEST(ReceiveBufferBound, KeepsSixtyFourMebibytesWithoutAMarker) {
+    const qsizetype limit = ReceiveBuffer::kMaxPendingBytes;
+    ASSERT_GE(limit, 64 * 1024 * 1024);
+    ReceiveBuffer buffer;
+    QByteArrayView message;
+    const QByteArray chunk(1024 * 1024, 'x');
+    for (qsizetype i = 0; i < limit / chunk.size(); ++i) {
+        buffer.append(chunk);
+        ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    }
+    buffer.append("<\xA5");
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    buffer.append(">");
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Message);
+    EXPECT_EQ(message.size(), limit);
+
+    for (qsizetype i = 0; i < limit / chunk.size(); ++i) {
+        buffer.append(chunk);
+        ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    }
+    // The last two bytes may begin a marker and are not counted yet.
+    buffer.append("yy");
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    buffer.append("y");
+    EXPECT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Overlong);
+    EXPECT_LE(buffer.pending().size(), 2);
+}
+
+}  // namespace
+}  // namespace kormilus::link

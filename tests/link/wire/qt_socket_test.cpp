@@ -1,0 +1,284 @@
+// The socket wC and the connection lifecycle against a real server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QHostAddress>
+
+#include "link/link_fakes.h"
+#include "link/wire/command_sender.h"
+#include "link/wire/connection_controller.h"
+#include "link/wire/loopback_server.h"
+#include "link/wire/qt_socket.h"
+#include "support/scripted_boxes.h"
+
+namespace kormilus::link {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Journal;
+using testing::LoopbackServer;
+using testing::ScriptedBoxes;
+using testing::spinFor;
+using testing::spinUntil;
+using testing::wire;
+
+// Every event the socket raises, in order.
+class RecordingEvents : public SocketEvents {
+public:
+    void onConnect() override { events << u"connect"_qs; }
+    void onClose() override { events << u"close"_qs; }
+    void onDataArrival(qint64) override { events << u"data"_qs; }
+    void onError(qint32 number, const QString& description) override {
+        events << u"error %1"_qs.arg(number);
+        descriptions << description;
+    }
+    QStringList events;
+    QStringList descriptions;
+};
+
+class LoopbackLink : public ::testing::Test {
+protected:
+    LoopbackLink() {
+        EXPECT_TRUE(server.listening());
+        journal.port = server.port();
+    }
+
+    bool logHas(const QString& line, int times = 1) {
+        return spinUntil([&] { return journal.log.count(line) >= times; });
+    }
+
+    LoopbackServer server;
+    QtSocket socket;
+    ScriptedBoxes boxes;
+    Journal journal;
+    SocketCommandSender sender{socket, boxes};
+    ServerReceiver receiver{socket, {boxes, journal, journal}};
+    ConnectionController controller{{socket, journal, journal, journal, boxes, sender, receiver}};
+};
+
+const QString kConnected = u"Подключислись к серверу!"_qs;
+
+TEST_F(LoopbackLink, RefusedYesRepeatsAndNoLeavesBothButtonsEnabled) {
+    journal.port = testing::closedPort();
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    controller.cCon_Click();
+    ASSERT_TRUE(spinUntil([&] { return boxes.shown.size() >= 2; }));
+    spinFor(100);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const ScriptedBoxes::Shown& box : boxes.shown) {
+        EXPECT_TRUE(box.text.startsWith(u"Соединение не установлено!\r"_qs));
+        EXPECT_EQ(int(box.buttons), int(BoxButtons::YesNo));
+    }
+    const QString attempt = u"Подключаемся к серверу: 127.0.0.1 через порт "_qs + journal.port;
+    EXPECT_EQ(journal.log, QStringList({attempt, attempt}));
+    EXPECT_EQ(journal.controls(), u"1111"_qs);
+    EXPECT_EQ(socket.State(), kStateClosed);
+}
+
+TEST_F(LoopbackLink, ServerClosingYesReconnectsNoCloses) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    ASSERT_TRUE(server.waitForBytes(wire(u"$GetDishTables<Ґ>"_qs)));
+    EXPECT_EQ(server.received(), wire(u"$GetDishTables<Ґ>"_qs));
+    EXPECT_EQ(journal.controls(), u"0101"_qs);
+    EXPECT_EQ(socket.State(), kStateConnected);
+
+    QStringList controlsWhileAsked;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+        controlsWhileAsked << journal.controls();
+    };
+    boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    server.closeClient();
+    ASSERT_TRUE(server.waitForClients(2));
+    ASSERT_TRUE(logHas(kConnected, 2));
+    EXPECT_EQ(journal.controls(), u"0101"_qs);
+
+    server.closeClient();
+    ASSERT_TRUE(spinUntil([&] { return boxes.shown.size() >= 2; }));
+    spinFor(100);
+    EXPECT_EQ(controlsWhileAsked, QStringList({"1010", "1010"}));
+    EXPECT_EQ(server.clients(), 2u);
+    EXPECT_EQ(socket.State(), kStateClosed);
+    EXPECT_EQ(journal.controls(), u"1010"_qs);
+    const QString attempt = u"Подключаемся к серверу: 127.0.0.1 через порт "_qs + journal.port;
+    EXPECT_EQ(journal.log, QStringList({attempt, kConnected, attempt, kConnected}));
+}
+
+TEST_F(LoopbackLink, LeftoverOfALostConnectionJoinsTheNextOne) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    boxes.answers = {BoxAnswer::Yes};
+    server.send(wire(u"$BB=Осн"_qs));
+    server.closeClient();
+    ASSERT_TRUE(server.waitForClients(2));
+    ASSERT_TRUE(logHas(kConnected, 2));
+    server.send(wire(u"овная<Ґ>"_qs));
+    ASSERT_TRUE(spinUntil([&] { return !journal.bases.isEmpty(); }));
+    EXPECT_EQ(journal.bases, QStringList({"Основная"}));
+}
+
+TEST_F(LoopbackLink, DataThatArrivesWhileABoxIsOpenIsDispatchedWithoutMoreBytes) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    bool dispatchedInsideTheBox = false;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown& box) {
+        if (box.text != u"Первое"_qs) {
+            return;
+        }
+        // The box is open (its nested event loop runs) when the next reply comes.
+        server.send(wire(u"$BB=Основная<BL>Диета<Ґ>"_qs));
+        dispatchedInsideTheBox = spinUntil([&] { return !journal.bases.isEmpty(); }, 3000);
+    };
+    server.send(wire(u"$Mess=Первое<Ґ>"_qs));
+    ASSERT_TRUE(spinUntil([&] { return !boxes.shown.empty(); }));
+    // The server sends nothing more.
+    EXPECT_TRUE(spinUntil([&] { return !journal.bases.isEmpty(); }, 3000));
+    EXPECT_EQ(journal.bases, QStringList({"Основная<BL>Диета"}));
+    EXPECT_TRUE(dispatchedInsideTheBox);
+}
+
+TEST_F(LoopbackLink, RepliesSentJustBeforeTheCloseAreDispatchedBeforeTheCloseBox) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    QStringList basesWhenAsked;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) { basesWhenAsked = journal.bases; };
+    server.send(wire(u"$BB=Кафе<Ґ>"_qs));
+    server.closeClient();
+    ASSERT_TRUE(spinUntil([&] { return !boxes.shown.empty(); }));
+    EXPECT_EQ(basesWhenAsked, QStringList({"Кафе"}));
+}
+
+TEST_F(LoopbackLink, ResetByTheServerIsReportedAsItsClosing) {
+    // Qt does not tell a reset from an orderly close; both offer to reconnect.
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    server.resetClient();
+    ASSERT_TRUE(spinUntil([&] { return !boxes.shown.empty(); }));
+    spinFor(100);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(u"Потеряно соединение с сервером!"_qs));
+}
+
+TEST(QtSocket, SendsOnlyWhenConnected) {
+    LoopbackServer server;
+    QtSocket socket;
+    RecordingEvents events;
+    socket.setEvents(&events);
+    EXPECT_EQ(socket.SendData(u"$GetDishTables<Ґ>"_qs).code, kErrNotConnected);
+
+    socket.Connect(u"127.0.0.1"_qs, server.port());
+    EXPECT_NE(socket.State(), kStateClosed);
+    EXPECT_EQ(socket.SendData(u"рано<Ґ>"_qs).code, kErrNotConnected);  // still connecting
+    ASSERT_TRUE(spinUntil([&] { return events.events.contains(u"connect"_qs); }));
+    EXPECT_EQ(socket.State(), kStateConnected);
+    EXPECT_TRUE(socket.SendData(u"$Mess=Ґ €?<Ґ>"_qs).ok());
+    ASSERT_TRUE(server.waitForBytes(QByteArray("$Mess=\xA5 \x88?<\xA5>")));
+    EXPECT_EQ(server.received(), QByteArray("$Mess=\xA5 \x88?<\xA5>"));
+
+    socket.Close();
+    EXPECT_EQ(socket.State(), kStateClosed);
+    EXPECT_EQ(socket.SendData(u"поздно<Ґ>"_qs).code, kErrNotConnected);
+    spinFor(100);
+    EXPECT_EQ(events.events, QStringList({"connect"}));
+}
+
+TEST(QtSocket, EventsComeFromTheEventLoopOnceForEachAttempt) {
+    QtSocket socket;
+    RecordingEvents events;
+    socket.setEvents(&events);
+    struct Case {
+        QString host;
+        QString port;
+        QString event;
+    };
+    const Case cases[] = {
+        {u"127.0.0.1"_qs, u"порт"_qs, u"error 10049"_qs},
+        {u"127.0.0.1"_qs, u"70000"_qs, u"error 10049"_qs},
+        {u"127.0.0.1"_qs, u"0"_qs, u"error 10049"_qs},
+        {QString(), u"400"_qs, u"error 10049"_qs},
+        {u"127.0.0.1"_qs, testing::closedPort(), u"error 10061"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.host + u':' + c.port).toStdString());
+        events.events.clear();
+        socket.Connect(c.host, c.port);
+        EXPECT_TRUE(events.events.isEmpty());
+        ASSERT_TRUE(spinUntil([&] { return !events.events.isEmpty(); }));
+        spinFor(100);
+        EXPECT_EQ(events.events, QStringList({c.event}));
+        EXPECT_EQ(socket.State(), kStateError);
+        socket.Close();
+        EXPECT_EQ(socket.State(), kStateClosed);
+    }
+}
+
+TEST(QtSocket, CloseAbandonsTheAttemptSilently) {
+    LoopbackServer server;
+    QtSocket socket;
+    RecordingEvents events;
+    socket.setEvents(&events);
+    socket.Connect(u"127.0.0.1"_qs, server.port());
+    socket.Close();
+    socket.Connect(u"127.0.0.1"_qs, testing::closedPort());
+    socket.Close();
+    socket.Close();  // harmless when closed
+    spinFor(200);
+    EXPECT_TRUE(events.events.isEmpty());
+}
+
+TEST(QtSocket, AttemptThatIsNeverAnsweredTimesOut) {
+    // A listener whose queue of pending connections is full: the kernel drops
+    // further connection requests without an answer, as an unreachable host would.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const QString port = QString::number(ntohs(address.sin_port));
+    std::vector<QTcpSocket*> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(new QTcpSocket);
+        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
+    }
+    spinFor(200);
+
+    QtSocket socket(300ms);
+    RecordingEvents events;
+    socket.setEvents(&events);
+    socket.Connect(u"127.0.0.1"_qs, port);
+    ASSERT_TRUE(spinUntil([&] { return !events.events.isEmpty(); }, 5000));
+    spinFor(100);
+    EXPECT_EQ(events.events, QStringList({"error 10060"}));
+    EXPECT_EQ(socket.State(), kStateError);
+    socket.Close();
+    for (QTcpSocket* filler : fillers) delete filler;
+    ::close(listener);
+}
+
+TEST(QtSocket, LocalIpIsAnIpv4Address) {
+    QtSocket socket;
+    const QHostAddress address(socket.LocalIP());
+    EXPECT_EQ(address.protocol(), QAbstractSocket::IPv4Protocol);
+}
+
+TEST(QtSocket, QtErrorsMapOntoTheProgramsNumbers) {
+    using E = QAbstractSocket;
+    EXPECT_EQ(socketErrorNumber(E::RemoteHostClosedError, true), 0);
+    EXPECT_EQ(socketErrorNumber(E::RemoteHostClosedError, false), 0);
+    EXPECT_EQ(socketErrorNumber(E::ConnectionRefusedError, false), kErrRefused);
+    EXPECT_EQ(socketErrorNumber(E::SocketTimeoutError, false), kErrTimedOut);
+    EXPECT_EQ(socketErrorNumber(E::HostNotFoundError, false), kErrHostNotFound);
+    EXPECT_EQ(socketErrorNumber(E::NetworkError, false), kErrHostUnreachable);
+    EXPECT_EQ(socketErrorNumber(E::NetworkError, true), kErrConnectionAborted);
+    EXPECT_EQ(socketErrorNumber(E::SocketTimeoutError, true), kErrConnectionAborted);
+    EXPECT_EQ(socketErrorNumber(E::UnknownSocketError, false), kErrNetworkDown);
+}
+
+}  // namespace
+}  // namespace kormilus::link
