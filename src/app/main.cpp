@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/server_address.h"
 #include "calorie/calorie_side.h"
 #include "link/base/services.h"
 #include "link/main_window/f_feat.h"
@@ -38,7 +39,7 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
     parser.process(probe);  // prints and exits for --help, --version and errors
 
     if (parser.isSet(serverOption)) {
-        options.server = link::parseServerAddress(parser.value(serverOption));
+        options.server = app::parseServerAddress(parser.value(serverOption));
         if (!options.server) {
             std::fprintf(stderr, "%s\n",
                          qUtf8Printable(QStringLiteral("Неверный адрес сервера «%1»: нужен "

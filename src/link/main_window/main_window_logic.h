@@ -63,13 +63,11 @@ std::optional<double> readFontSize(const QString& text, const QLocale& locale = 
 // locale (without digit grouping), or "24" when the value is no number.
 QString fontSizeToShow(const QString& stored, const QLocale& locale = QLocale());
 
-// The server address given on the command line as HOST:PORT (an IPv6 host in
-// brackets). The port must be a number from 1 to 65535.
+// The server address that presets tIP and tPort.
 struct ServerAddress {
     QString host;
     QString port;
 };
-std::optional<ServerAddress> parseServerAddress(const QString& text);
 
 // The main window's operations the rules use.
 class MainWindowShell {
