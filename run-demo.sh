@@ -49,7 +49,7 @@ say() { echo "run-demo: $*"; }
 fail() { echo "run-demo: $*" >&2; exit 1; }
 
 install_missing_packages
-configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_preset default "$BUILD_DIR"
 
 [ -x "$SERVER" ] || fail "the build left no $SERVER"
 if [ ! -x "$CLIENT" ]; then

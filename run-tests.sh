@@ -31,20 +31,17 @@ else
 fi
 
 echo "=== Build and test (build/) ==="
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_preset default
 mkdir -p test-artifacts
-(cd build && ctest --output-on-failure -j "$KORMILUS_JOBS") || status=1
+ctest --preset default -j "$KORMILUS_JOBS" || status=1
 
 echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
-configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORMILUS_SANITIZE=ON -DKORMILUS_BENCH=OFF
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$KORMILUS_ROOT/tests/support/lsan.supp"
-(cd build-asan && ctest --output-on-failure -j "$KORMILUS_JOBS") || status=1
+# The sanitizer options are the test preset's environment.
+build_preset sanitize
+ctest --preset sanitize -j "$KORMILUS_JOBS" || status=1
 
 echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build-fuzz/) ==="
-configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORMILUS_FUZZ=ON \
-    -DCMAKE_CXX_COMPILER=clang++-14
+build_preset fuzz
 shopt -s nullglob
 for target in build-fuzz/bin/fuzz_*; do
     name="$(basename "$target")"

@@ -31,7 +31,22 @@ install_missing_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build <build folder> [cmake options...]
+# build_preset <preset> [build folder]: configures with a preset of
+# CMakePresets.json (default, sanitize, fuzz) in the preset's own folder, or in
+# the folder given, and builds it.
+build_preset() {
+    local preset="$1"
+    local dir="${2:-}"
+    if [ -n "$dir" ]; then
+        (cd "$KORMILUS_ROOT" && cmake --preset "$preset" -B "$KORMILUS_ROOT/$dir") || return
+        cmake --build "$KORMILUS_ROOT/$dir" -j "$KORMILUS_JOBS"
+    else
+        (cd "$KORMILUS_ROOT" && cmake --preset "$preset" &&
+            cmake --build --preset "$preset" -j "$KORMILUS_JOBS")
+    fi
+}
+
+# configure_and_build <build folder> [cmake options...]: a build of one's own.
 configure_and_build() {
     local dir="$1"
     shift
