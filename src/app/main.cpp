@@ -18,6 +18,7 @@ using namespace kormilus;
 
 // The command line: --server HOST:PORT, --help, --version. Read before the
 // window system is reached, so that --help and --version need no display.
+// The server to start with is --server, else what the settings hold.
 // Returns the exit code when the program is to stop here.
 std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& options) {
     QCoreApplication probe(argc, argv);
@@ -38,9 +39,10 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
     parser.addOption(serverOption);
     parser.process(probe);  // prints and exits for --help, --version and errors
 
+    std::optional<link::ServerAddress> commandLine;
     if (parser.isSet(serverOption)) {
-        options.server = app::parseServerAddress(parser.value(serverOption));
-        if (!options.server) {
+        commandLine = app::parseServerAddress(parser.value(serverOption));
+        if (!commandLine) {
             std::fprintf(stderr, "%s\n",
                          qUtf8Printable(QStringLiteral("Неверный адрес сервера «%1»: нужен "
                                                        "ХОСТ:ПОРТ, порт от 1 до 65535.")
@@ -48,6 +50,9 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
             return 2;
         }
     }
+    options.server =
+        app::chooseServerAddress(commandLine, link::readLastConnection(), link::readServerPreset())
+            .address;
     return std::nullopt;
 }
 

@@ -1,6 +1,28 @@
 #include "app/server_address.h"
 
 namespace kormilus::app {
+namespace {
+
+bool isHost(const QString& host) { return !host.isEmpty() && !host.contains(u' '); }
+
+bool isPort(const QString& port) {
+    if (port.isEmpty() || port.size() > 5) return false;
+    for (const QChar ch : port) {
+        if (ch < u'0' || ch > u'9') return false;
+    }
+    const int number = port.toInt();
+    return number >= 1 && number <= 65535;
+}
+
+std::optional<link::ServerAddress> usable(const link::StoredServerAddress& stored) {
+    if (!stored.host) return std::nullopt;
+    const QString host = stored.host->trimmed();
+    const QString port = stored.port ? stored.port->trimmed() : link::kDefaultServerPort;
+    if (!isHost(host) || !isPort(port)) return std::nullopt;
+    return link::ServerAddress{host, port};
+}
+
+}  // namespace
 
 std::optional<link::ServerAddress> parseServerAddress(const QString& text) {
     const qsizetype colon = text.lastIndexOf(u':');
@@ -8,14 +30,19 @@ std::optional<link::ServerAddress> parseServerAddress(const QString& text) {
     QString host = text.left(colon);
     const QString port = text.mid(colon + 1);
     if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
-    if (host.isEmpty() || host.contains(u' ')) return std::nullopt;
-    if (port.isEmpty() || port.size() > 5) return std::nullopt;
-    for (const QChar ch : port) {
-        if (ch < u'0' || ch > u'9') return std::nullopt;
-    }
-    const int number = port.toInt();
-    if (number < 1 || number > 65535) return std::nullopt;
+    if (!isHost(host) || !isPort(port)) return std::nullopt;
     return link::ServerAddress{host, port};
+}
+
+ChosenServerAddress chooseServerAddress(const std::optional<link::ServerAddress>& commandLine,
+                                        const link::StoredServerAddress& lastConnection,
+                                        const link::StoredServerAddress& preset) {
+    if (commandLine) return {*commandLine, ServerAddressSource::CommandLine};
+    if (const auto address = usable(lastConnection)) {
+        return {*address, ServerAddressSource::LastConnection};
+    }
+    if (const auto address = usable(preset)) return {*address, ServerAddressSource::Preset};
+    return {{link::kDefaultServerHost, link::kDefaultServerPort}, ServerAddressSource::Default};
 }
 
 }  // namespace kormilus::app

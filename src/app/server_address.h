@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "link/base/settings.h"
 #include "link/main_window/main_window_logic.h"
 
 namespace kormilus::app {
@@ -10,5 +11,25 @@ namespace kormilus::app {
 // The server address given on the command line as HOST:PORT (an IPv6 host in
 // brackets). The port must be a number from 1 to 65535.
 std::optional<link::ServerAddress> parseServerAddress(const QString& text);
+
+// Which server the client starts with. A site is set up once: the
+// administrator's preset for all users in the system-wide settings, the
+// address that last worked for this user in the per-user settings, and
+// --server for one start.
+enum class ServerAddressSource { CommandLine, LastConnection, Preset, Default };
+struct ChosenServerAddress {
+    link::ServerAddress address;
+    ServerAddressSource source;
+};
+
+// The first that is usable of: the command line, the last connection that
+// succeeded, the preset, 127.0.0.1:400. A store is usable when it has a host
+// without blanks and its port, if any, is a number from 1 to 65535; a host
+// without a port means port 400. A store that is not usable is passed over as
+// if it were empty, so a mistyped file never leaves the client without an
+// address.
+ChosenServerAddress chooseServerAddress(const std::optional<link::ServerAddress>& commandLine,
+                                        const link::StoredServerAddress& lastConnection,
+                                        const link::StoredServerAddress& preset);
 
 }  // namespace kormilus::app

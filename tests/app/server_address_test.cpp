@@ -37,5 +37,58 @@ TEST(ServerAddressTest, HostAndPortAreTakenFromTheOption) {
     }
 }
 
+TEST(ServerAddressTest, PrecedenceCommandLineThenLastConnectionThenPresetThenDefault) {
+    using Source = ServerAddressSource;
+    const auto stored = [](const char* host, const char* port) {
+        link::StoredServerAddress result;
+        if (host) result.host = QString::fromUtf8(host);
+        if (port) result.port = QString::fromUtf8(port);
+        return result;
+    };
+    const std::optional<link::ServerAddress> none;
+    const std::optional<link::ServerAddress> given =
+        link::ServerAddress{u"cli.host"_qs, u"4100"_qs};
+    struct Case {
+        const char* name;
+        std::optional<link::ServerAddress> commandLine;
+        link::StoredServerAddress last;
+        link::StoredServerAddress preset;
+        const char* host;
+        const char* port;
+        Source source;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing anywhere", none, {}, {}, "127.0.0.1", "400", Source::Default},
+        {"command line over both stores", given,
+         stored("10.0.0.2", "4200"), stored("10.0.0.3", "4300"), "cli.host", "4100", Source::CommandLine},
+        {"last connection over the preset", none,
+         stored("10.0.0.2", "4200"), stored("10.0.0.3", "4300"), "10.0.0.2", "4200", Source::LastConnection},
+        {"preset when the user has none", none,
+         {}, stored("recipes.canteen", "4300"), "recipes.canteen", "4300", Source::Preset},
+        {"preset host without a port means 400", none,
+         {}, stored("10.0.0.3", nullptr), "10.0.0.3", "400", Source::Preset},
+        {"a port alone is no address", none,
+         stored(nullptr, "4200"), stored(nullptr, "4300"), "127.0.0.1", "400", Source::Default},
+        {"empty stored host falls through", none,
+         stored("", "4200"), stored("10.0.0.3", "4300"), "10.0.0.3", "4300", Source::Preset},
+        {"stored port out of range falls through", none,
+         stored("10.0.0.2", "70000"), stored("10.0.0.3", "4300"), "10.0.0.3", "4300", Source::Preset},
+        {"preset port not a number falls to the default", none,
+         {}, stored("10.0.0.3", "4x"), "127.0.0.1", "400", Source::Default},
+        {"host with a blank falls through", none,
+         stored("10.0 .0.2", "4200"), {}, "127.0.0.1", "400", Source::Default},
+        {"blanks around hand-written values are dropped", none,
+         {}, stored(" 10.0.0.3 ", " 4300"), "10.0.0.3", "4300", Source::Preset},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const ChosenServerAddress chosen = chooseServerAddress(c.commandLine, c.last, c.preset);
+        EXPECT_EQ(chosen.address.host, QString::fromUtf8(c.host)) << c.name;
+        EXPECT_EQ(chosen.address.port, QString::fromUtf8(c.port)) << c.name;
+        EXPECT_EQ(chosen.source, c.source) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kormilus::app

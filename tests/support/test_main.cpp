@@ -1,5 +1,6 @@
 // The main of every test binary. Before any Qt object exists it points the
-// settings at a fresh temporary folder (tests never touch the user's settings),
+// settings, per user and system-wide, at fresh temporary folders (tests never
+// touch the user's settings nor read the machine's),
 // gives Qt a private runtime folder and selects the offscreen platform unless a
 // display platform was asked for.
 #include <gtest/gtest.h>
@@ -18,12 +19,15 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv) {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
+    const QString systemConfig = home.filePath(QStringLiteral("xdg"));
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QDir().mkpath(config);
+    QDir().mkpath(systemConfig);
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", systemConfig.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -30,6 +30,18 @@ QSettings store() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
 }
 
+std::optional<QString> valueOf(QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
+}
+
+StoredServerAddress readAddressFrom(QSettings& settings) {
+    settings.setFallbacksEnabled(false);
+    settings.beginGroup(SettingsSectionName(kSectionData));
+    return {valueOf(settings, kKeyServerHost), valueOf(settings, kKeyServerPort)};
+}
+
 }  // namespace
 
 QString SettingsSectionName(int section) {
@@ -58,6 +70,21 @@ void SaveSettingValue(int section, const QString& key, const QString& value) {
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
+}
+
+StoredServerAddress readLastConnection() {
+    QSettings settings = store();
+    return readAddressFrom(settings);
+}
+
+StoredServerAddress readServerPreset() {
+    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, kSettingsApplication);
+    return readAddressFrom(settings);
+}
+
+void saveLastConnection(const QString& host, const QString& port) {
+    SaveSettingValue(kSectionData, kKeyServerHost, host);
+    SaveSettingValue(kSectionData, kKeyServerPort, port);
 }
 
 }  // namespace kormilus::link

@@ -1,5 +1,7 @@
 #include "link/wire/connection_controller.h"
 
+#include "link/base/settings.h"
+
 namespace kormilus::link {
 namespace {
 
@@ -18,6 +20,7 @@ void ConnectionController::cCon_Click() {
     const QString host = m_parts.view.serverAddress();
     const QString port = m_parts.view.serverPort();
     m_parts.socket.Close();
+    m_attempt = std::pair(host, port);
     m_parts.socket.Connect(host, port);
     m_parts.log.AddToLog(QStringLiteral("Подключаемся к серверу: ") + host +
                          QStringLiteral(" через порт ") + port);
@@ -40,6 +43,7 @@ void ConnectionController::showDisconnected() {
 }
 
 void ConnectionController::onConnect() {
+    if (m_attempt) saveLastConnection(m_attempt->first, m_attempt->second);
     m_parts.log.AddToLog(QStringLiteral("Подключислись к серверу!"));
     m_parts.sender.SendCommand(QStringLiteral("$GetDishTables"));
     m_parts.view.setConnectEnabled(false);

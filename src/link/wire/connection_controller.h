@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <utility>
 
 #include "link/base/boxes.h"
 #include "link/base/services.h"
@@ -45,6 +47,8 @@ public:
 
     // Connect: closes the socket, connects to tIP:tPort and logs the attempt. Also
     // run at start-up, by the tray command "on" and after a Yes in the boxes below.
+    // When the attempt succeeds, its address is stored as this user's last
+    // connection, which the next start connects to.
     void cCon_Click();
     // Disconnect: closes the socket; nothing is logged or sent. Also the tray "off".
     void cDisCon_Click();
@@ -61,6 +65,8 @@ private:
     void showDisconnected();
 
     Parts m_parts;
+    // The address of the attempt under way; tIP may be edited meanwhile.
+    std::optional<std::pair<QString, QString>> m_attempt;
 };
 
 }  // namespace kormilus::link

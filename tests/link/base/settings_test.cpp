@@ -57,5 +57,47 @@ TEST(SettingsTest, CommaValueWrittenWithoutQuotesReadsBackWhole) {
               QStringLiteral("12,5"));
 }
 
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(text);
+}
+
+QString configFile(const char* variable) {
+    return QString::fromLocal8Bit(qgetenv(variable)) + QStringLiteral("/Кормилус.conf");
+}
+
+// The server address lives in the files of $XDG_CONFIG_HOME (the last
+// connection) and $XDG_CONFIG_DIRS (the preset), which the test's main pointed
+// at temporary folders. Each store is read alone: the user's never shows the
+// preset through QSettings' fallback, and the other way round.
+TEST(SettingsTest, ServerAddressStoresAreReadEachAloneFromTheirFiles) {
+    const QString user = configFile("XDG_CONFIG_HOME");
+    const QString system = configFile("XDG_CONFIG_DIRS");
+    QFile::remove(user);
+    QFile::remove(system);
+    EXPECT_FALSE(readLastConnection().host);
+    EXPECT_FALSE(readServerPreset().host);
+
+    writeFile(system, "[Data]\nServer.IP=10.1.1.1\nServer.Port=4300\n");
+    EXPECT_FALSE(readLastConnection().host);
+    EXPECT_EQ(readServerPreset().host, u"10.1.1.1"_qs);
+    EXPECT_EQ(readServerPreset().port, u"4300"_qs);
+
+    saveLastConnection(u"10.2.2.2"_qs, u"4200"_qs);
+    EXPECT_EQ(readLastConnection().host, u"10.2.2.2"_qs);
+    EXPECT_EQ(readLastConnection().port, u"4200"_qs);
+    EXPECT_EQ(readServerPreset().host, u"10.1.1.1"_qs);
+
+    // In the file at once: another process sees it without a sync.
+    QFile file(user);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[Data]\nServer.IP=10.2.2.2\nServer.Port=4200\n"))
+        << text.constData();
+    QFile::remove(user);
+    QFile::remove(system);
+}
+
 }  // namespace
 }  // namespace kormilus::link

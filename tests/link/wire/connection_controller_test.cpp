@@ -1,6 +1,9 @@
 // The connection lifecycle against a socket whose events the test raises.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "link/base/settings.h"
 #include "link/link_fakes.h"
 #include "link/wire/command_sender.h"
 #include "link/wire/connection_controller.h"
@@ -38,6 +41,27 @@ TEST_F(ConnectionTest, ConnectEventLogsAsksForBasesAndShowsConnected) {
     EXPECT_EQ(journal.log, QStringList({"Подключислись к серверу!"}));
     EXPECT_EQ(socket.sent, QStringList({"$GetDishTables<Ґ>"}));
     EXPECT_EQ(journal.controls(), u"0101"_qs);
+}
+
+// The address is that of the attempt, not what tIP shows when the connection
+// comes; a refused attempt stores nothing.
+TEST_F(ConnectionTest, OnlyASucceededAttemptIsStoredAsTheLastConnection) {
+    QFile::remove(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + u"/Кормилус.conf"_qs);
+    journal.address = u"10.9.9.9"_qs;
+    journal.port = u"4009"_qs;
+    boxes.answers.push_back(BoxAnswer::No);
+    controller.cCon_Click();
+    socket.sink()->onError(kErrRefused, u"refused"_qs);
+    EXPECT_FALSE(readLastConnection().host);
+
+    journal.address = u"recipes.local"_qs;
+    journal.port = u"4000"_qs;
+    controller.cCon_Click();
+    journal.address = u"typed.meanwhile"_qs;
+    socket.sink()->onConnect();
+    const StoredServerAddress last = readLastConnection();
+    EXPECT_EQ(last.host, u"recipes.local"_qs);
+    EXPECT_EQ(last.port, u"4000"_qs);
 }
 
 TEST_F(ConnectionTest, DisconnectClosesQuietly) {
