@@ -11,6 +11,7 @@ KORMILUS_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     xvfb xdotool trayer x11-apps x11-utils imagemagick
     fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf
+    desktop-file-utils appstream lintian man-db groff-base
 )
 
 as_root() {

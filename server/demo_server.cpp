@@ -30,6 +30,7 @@ bool DemoServer::listen(const QHostAddress& address, quint16 port) {
 }
 
 QString DemoServer::errorString() const { return m_server->errorString(); }
+QAbstractSocket::SocketError DemoServer::error() const { return m_server->serverError(); }
 QHostAddress DemoServer::serverAddress() const { return m_server->serverAddress(); }
 quint16 DemoServer::serverPort() const { return m_server->serverPort(); }
 

@@ -30,6 +30,7 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port);
     QString errorString() const;
+    QAbstractSocket::SocketError error() const;
     QHostAddress serverAddress() const;
     quint16 serverPort() const;
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "demo_server.h"
+#include "link/base/russian_translation.h"
+#include "listen_address.h"
 #include "recipe_data.h"
 #include "recipe_service.h"
 
@@ -32,34 +34,15 @@ void logLine(const QString& line) {
     std::exit(1);
 }
 
-// "HOST:PORT", the host an IP address (IPv6 in brackets) or "localhost".
-bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
-    const qsizetype colon = text.lastIndexOf(u':');
-    if (colon <= 0) {
-        return false;
-    }
-    QString host = text.left(colon);
-    if (host.startsWith(u'[') && host.endsWith(u']')) {
-        host = host.mid(1, host.size() - 2);
-    }
-    bool ok = false;
-    const uint value = text.mid(colon + 1).toUInt(&ok);
-    if (!ok || value > 65535) {
-        return false;
-    }
-    port = quint16(value);
-    if (host == QStringLiteral("localhost")) {
-        address = QHostAddress(QHostAddress::LocalHost);
-        return true;
-    }
-    return address.setAddress(host);
-}
-
-// The data file installed next to the binary, else the one in the source tree.
+// The data file next to the binary (the build tree), else in the installed data
+// folder beside the binary's, else the one in the source tree.
 QString defaultDataFile() {
-    const QString installed = QCoreApplication::applicationDirPath() + u'/' + kDataFileName;
-    if (QFileInfo::exists(installed)) {
-        return installed;
+    const QString folder = QCoreApplication::applicationDirPath() + u'/';
+    for (const QString& candidate :
+         {folder + kDataFileName, folder + QStringLiteral(KORMILUS_DEMO_INSTALLED_DATA)}) {
+        if (QFileInfo::exists(candidate)) {
+            return QFileInfo(candidate).canonicalFilePath();
+        }
     }
     return QStringLiteral(KORMILUS_DEMO_SOURCE_DATA);
 }
@@ -70,6 +53,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kormilus-demo-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
+    kormilus::link::installRussianTranslation(app);  // Qt's own lines of --help
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -80,13 +64,17 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     const QCommandLineOption listenOption(
         QStringLiteral("listen"),
-        QStringLiteral("Адрес и порт, на которых ждать клиентов (по умолчанию 127.0.0.1:400; "
-                       "порт 0 — любой свободный, он будет напечатан)."),
-        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:400"));
+        QStringLiteral("Адрес и порт, на которых ждать клиентов (по умолчанию %1; порт 0 — "
+                       "любой свободный, он будет напечатан). Порты меньше 1024 открывает только "
+                       "администратор; обычному пользователю подойдёт --listen %2.")
+            .arg(kDefaultListen, kUserListen),
+        QStringLiteral("ХОСТ:ПОРТ"), kDefaultListen);
     const QCommandLineOption dataOption(
         QStringLiteral("data"),
-        QStringLiteral("Файл данных (по умолчанию %1 рядом с программой).").arg(kDataFileName),
-        QStringLiteral("FILE"));
+        QStringLiteral("Файл данных (по умолчанию демонстрационные данные, установленные вместе "
+                       "с программой: %1).")
+            .arg(defaultDataFile()),
+        QStringLiteral("ФАЙЛ"));
     const QCommandLineOption syntheticOption(
         QStringLiteral("synthetic"),
         QStringLiteral("Добавить базу «%1» из N придуманных блюд (1..%2) для нагрузочных тестов.")
@@ -103,9 +91,8 @@ int main(int argc, char** argv) {
     QHostAddress address;
     quint16 port = 0;
     if (!parseListen(parser.value(listenOption), address, port)) {
-        quit(
-            QStringLiteral("Неверный адрес --listen «%1»: нужно HOST:PORT, например 127.0.0.1:400.")
-                .arg(parser.value(listenOption)));
+        quit(QStringLiteral("Неверный адрес --listen «%1»: нужно ХОСТ:ПОРТ, например %2.")
+                 .arg(parser.value(listenOption), kUserListen));
     }
 
     const QString dataFile =
@@ -139,8 +126,11 @@ int main(int argc, char** argv) {
     const RecipeService service(std::move(*loaded.data));
     DemoServer server(service, logLine);
     if (!server.listen(address, port)) {
-        quit(QStringLiteral("Не удалось слушать %1: %2")
-                 .arg(parser.value(listenOption), server.errorString()));
+        const ListenFailure failure =
+            server.error() == QAbstractSocket::SocketAccessError   ? ListenFailure::AccessDenied
+            : server.error() == QAbstractSocket::AddressInUseError ? ListenFailure::AddressInUse
+                                                                   : ListenFailure::Other;
+        quit(listenFailureMessage(parser.value(listenOption), port, failure, server.errorString()));
     }
     const QString host = server.serverAddress().protocol() == QAbstractSocket::IPv6Protocol
                              ? u'[' + server.serverAddress().toString() + u']'

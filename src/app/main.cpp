@@ -7,10 +7,10 @@
 
 #include "app/server_address.h"
 #include "calorie/calorie_side.h"
+#include "link/base/russian_translation.h"
 #include "link/base/services.h"
 #include "link/main_window/f_feat.h"
 #include "link/main_window/main_window_logic.h"
-#include "link/main_window/main_window_translation.h"
 
 namespace {
 
@@ -67,6 +67,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kormilus-client"));
     QApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
+    // The installed desktop entry's name: task bars group the windows under it.
+    QApplication::setDesktopFileName(QStringLiteral(KORMILUS_APP_ID));
     // The program lives in the tray: closing a box while no window is visible
     // must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -22,9 +22,9 @@
 
 #include "link/base/cp1251.h"
 #include "link/base/qt_boxes.h"
+#include "link/base/russian_translation.h"
 #include "link/base/settings.h"
 #include "link/main_window/f_feat.h"
-#include "link/main_window/main_window_translation.h"
 #include "support/scripted_boxes.h"
 #include "tray/fake_tray_platform.h"
 

@@ -1,4 +1,4 @@
-#include "link/main_window/main_window_translation.h"
+#include "link/base/russian_translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

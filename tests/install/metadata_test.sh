@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The desktop entry, the autostart entry, the metainfo and the manual pages
+# pass the freedesktop and AppStream validators and read without warnings;
+# the names they share agree with each other and with the running client.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+trap stop_started EXIT
+
+: "${KORMILUS_BUILD_DIR:?}" "${KORMILUS_SOURCE_DIR:?}" "${KORMILUS_APP_ID:?}"
+APP_ID="$KORMILUS_APP_ID"
+ENTRY="$KORMILUS_SOURCE_DIR/src/app/share/$APP_ID.desktop"
+AUTOSTART="$KORMILUS_BUILD_DIR/share/autostart/$APP_ID.desktop"
+METAINFO="$KORMILUS_BUILD_DIR/share/$APP_ID.metainfo.xml"
+CLIENT="$KORMILUS_BUILD_DIR/bin/kormilus-client"
+SERVER="$KORMILUS_BUILD_DIR/bin/kormilus-demo-server"
+SCRATCH="$(scratch_dir metadata)"
+
+note "desktop-file-validate"
+for entry in "$ENTRY" "$AUTOSTART"; do
+    out="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate $entry: $out"
+    [ -z "$out" ] || fail "desktop-file-validate $entry says: $out"
+done
+grep -qx 'X-GNOME-Autostart-enabled=true' "$AUTOSTART" || fail "the autostart entry is not switched on"
+diff <(grep -v '^X-GNOME-Autostart-enabled=' "$AUTOSTART") "$ENTRY" >/dev/null ||
+    fail "the autostart entry differs from the desktop entry beyond X-GNOME-Autostart-enabled"
+
+note "appstreamcli validate --no-net"
+appstreamcli validate --no-net "$METAINFO" || fail "appstreamcli validate $METAINFO"
+
+note "one id everywhere"
+key() { sed -n "s/^$1=//p" "$ENTRY"; }
+[ "$(key Icon)" = "$APP_ID" ] || fail "Icon=$(key Icon), not $APP_ID"
+[ "$(key Exec)" = "kormilus-client" ] || fail "Exec=$(key Exec)"
+grep -q "<id>$APP_ID</id>" "$METAINFO" || fail "the metainfo id is not $APP_ID"
+grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$METAINFO" ||
+    fail "the metainfo does not launch $APP_ID.desktop"
+grep -q '@' "$METAINFO" && fail "an unfilled @VARIABLE@ in $METAINFO"
+[ -f "$KORMILUS_SOURCE_DIR/src/app/share/icons/hicolor/48x48/apps/$APP_ID.png" ] ||
+    fail "no 48x48 icon named $APP_ID"
+
+# StartupWMClass must be the class the client's windows really carry, or task
+# bars cannot tie its windows to the entry. The client runs on a private X
+# display (no tray there, so the main window stays on the task bar).
+note "StartupWMClass against the running client"
+mkdir -p "$SCRATCH/config" "$SCRATCH/xdg" "$SCRATCH/runtime"
+chmod 700 "$SCRATCH/runtime"
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
+STARTED_PIDS+=($!)
+wait_for 10 grep -q '[0-9]' "$SCRATCH/display" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+export DISPLAY=":$(tr -dc '0-9' <"$SCRATCH/display")"
+# A closed port: the client shows its question box and waits, with its window up.
+XDG_CONFIG_HOME="$SCRATCH/config" XDG_CONFIG_DIRS="$SCRATCH/xdg" XDG_RUNTIME_DIR="$SCRATCH/runtime" \
+    QT_QPA_PLATFORM=xcb "$CLIENT" --server 127.0.0.1:1 >"$SCRATCH/client.log" 2>&1 &
+STARTED_PIDS+=($!)
+class_shown() { xwininfo -root -tree 2>/dev/null | grep -q "(\"kormilus-client\" \"$(key StartupWMClass)\")"; }
+wait_for 15 class_shown || {
+    xwininfo -root -tree >&2 || true
+    fail "no window of class $(key StartupWMClass) appeared"
+}
+stop_started
+
+note "manual pages read without warnings and name every option of --help"
+for program in kormilus-client kormilus-demo-server; do
+    options="$("$KORMILUS_BUILD_DIR/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)"
+    [ -n "$options" ] || fail "$program --help names no option"
+    for page in "$KORMILUS_BUILD_DIR/man/man1/$program.1" "$KORMILUS_BUILD_DIR/man/ru_man1/$program.1"; do
+        [ -f "$page.gz" ] || fail "$page.gz was not made"
+        warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+        [ -z "$warnings" ] || fail "$page: $warnings"
+        text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null)"
+        for option in $options; do
+            [ "$option" = "--help-all" ] && continue  # Qt's own, not the program's
+            grep -q -- "$option" <<<"$text" || fail "$page does not describe $option"
+        done
+    done
+done
+for page in "$KORMILUS_BUILD_DIR"/man/*/kormilus-client.1; do
+    text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null)"
+    for key in Server.IP Server.Port Zavrel.FontSize TobrikResizeStatus /etc/xdg/Кормилус.conf; do
+        grep -q -- "$key" <<<"$text" || fail "$page does not name $key"
+    done
+done
+echo "metadata: all checks passed"

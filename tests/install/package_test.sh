@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Builds the .deb from this build tree, unpacks it into a scratch root and
+# runs what it holds; also `cmake --install` into a scratch prefix. The
+# machine's own packages and settings are not touched: apt only simulates, and
+# every program runs with its settings folders in the scratch folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+trap stop_started EXIT
+
+: "${KORMILUS_BUILD_DIR:?}" "${KORMILUS_APP_ID:?}" "${KORMILUS_VERSION:?}"
+APP_ID="$KORMILUS_APP_ID"
+SCRATCH="$(scratch_dir package)"
+
+# Everything the package and an install hold, relative to the root (package)
+# or the prefix (install: the autostart entry under PREFIX/etc); each folder
+# given with its trailing slash.
+expected_files() {
+    local etc="$1" usr="$2"
+    cat <<LIST
+${etc}xdg/autostart/$APP_ID.desktop
+${usr}bin/kormilus-client
+${usr}bin/kormilus-demo-server
+${usr}share/applications/$APP_ID.desktop
+${usr}share/icons/hicolor/128x128/apps/$APP_ID.png
+${usr}share/icons/hicolor/16x16/apps/$APP_ID.png
+${usr}share/icons/hicolor/22x22/apps/$APP_ID.png
+${usr}share/icons/hicolor/24x24/apps/$APP_ID.png
+${usr}share/icons/hicolor/256x256/apps/$APP_ID.png
+${usr}share/icons/hicolor/32x32/apps/$APP_ID.png
+${usr}share/icons/hicolor/48x48/apps/$APP_ID.png
+${usr}share/icons/hicolor/64x64/apps/$APP_ID.png
+${usr}share/icons/hicolor/scalable/apps/$APP_ID.svg
+${usr}share/doc/kormilus-client/changelog.gz
+${usr}share/doc/kormilus-client/copyright
+${usr}share/kormilus-demo-server/kormilus-demo-data.txt
+${usr}share/man/man1/kormilus-client.1.gz
+${usr}share/man/man1/kormilus-demo-server.1.gz
+${usr}share/man/ru/man1/kormilus-client.1.gz
+${usr}share/man/ru/man1/kormilus-demo-server.1.gz
+${usr}share/metainfo/$APP_ID.metainfo.xml
+LIST
+}
+files_under() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+same_files() {
+    diff <(expected_files "$2" "$3" | LC_ALL=C sort) <(files_under "$1") ||
+        fail "the files under $1 are not the expected ones (diff above: < expected, > found)"
+}
+
+note "cmake --install into a scratch prefix"
+cmake --install "$KORMILUS_BUILD_DIR" --prefix "$SCRATCH/prefix" >"$SCRATCH/install.log"
+same_files "$SCRATCH/prefix" etc/ ""
+
+note "cpack"
+(cd "$KORMILUS_BUILD_DIR" && cpack -G DEB -B "$SCRATCH/cpack") >"$SCRATCH/cpack.log" 2>&1 ||
+    { cat "$SCRATCH/cpack.log" >&2; fail "cpack failed"; }
+DEB="$(ls "$SCRATCH"/cpack/kormilus-client_"$KORMILUS_VERSION"_*.deb)"
+echo "$DEB"
+
+note "contents"
+dpkg-deb -x "$DEB" "$SCRATCH/root"
+same_files "$SCRATCH/root" etc/ usr/
+[ "$(stat -c %a "$SCRATCH/root/usr/bin/kormilus-client")" = 755 ] || fail "the client is not mode 755"
+dpkg-deb -e "$DEB" "$SCRATCH/control"
+grep -qx "/etc/xdg/autostart/$APP_ID.desktop" "$SCRATCH/control/conffiles" ||
+    fail "the autostart entry is not a conffile"
+depends="$(dpkg-deb -f "$DEB" Depends)"
+echo "Depends: $depends"
+for package in libqt6svg6 qt6-translations-l10n fonts-liberation fonts-dejavu-core \
+    libqt6widgets6 libqt6network6 libqt6printsupport6 libc6; do
+    grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
+done
+
+note "the unpacked programs start"
+[ "$("$SCRATCH/root/usr/bin/kormilus-client" --version)" = "kormilus-client $KORMILUS_VERSION" ] ||
+    fail "kormilus-client --version"
+"$SCRATCH/root/usr/bin/kormilus-demo-server" --version | grep -qx "kormilus-demo-server $KORMILUS_VERSION" ||
+    fail "kormilus-demo-server --version"
+
+note "apt-get install --simulate"
+apt-get install --simulate "$DEB" >"$SCRATCH/apt.log" 2>&1 || { cat "$SCRATCH/apt.log" >&2; fail "apt-get --simulate"; }
+grep -q '^Conf kormilus-client' "$SCRATCH/apt.log" || { cat "$SCRATCH/apt.log" >&2; fail "apt would not configure the package"; }
+grep -E '^(Inst|Conf) ' "$SCRATCH/apt.log"
+
+note "lintian"
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --display-info "$DEB" >"$SCRATCH/lintian.log" 2>&1 ||
+        { cat "$SCRATCH/lintian.log" >&2; fail "lintian reports errors"; }
+    grep -E '^[EWI]: ' "$SCRATCH/lintian.log" || echo "(no tags)"
+else
+    echo "lintian is not installed: skipped"
+fi
+
+# The unpacked sample server finds its data beside its own folder, and the
+# unpacked client connects to it, offscreen, through each step of the address
+# precedence that the settings files decide.
+note "the unpacked client against the unpacked server"
+# start_server <log>: leaves the port in PORT. Not run in a $(...) subshell,
+# so that the server's PID is the test's to stop.
+start_server() {
+    "$SCRATCH/root/usr/bin/kormilus-demo-server" --listen 127.0.0.1:0 >"$1" 2>&1 &
+    STARTED_PIDS+=($!)
+    wait_for 10 grep -q 'Слушаю 127.0.0.1:' "$1" || { cat "$1" >&2; fail "the server did not start"; }
+    grep -q "Данные: $SCRATCH/root/usr/share/kormilus-demo-server/kormilus-demo-data.txt" "$1" ||
+        { cat "$1" >&2; fail "the unpacked server did not read its unpacked data"; }
+    PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1")"
+}
+HOME_CONFIG="$SCRATCH/config"
+SYSTEM_CONFIG="$SCRATCH/xdg"
+mkdir -p "$HOME_CONFIG" "$SYSTEM_CONFIG" "$SCRATCH/runtime"
+chmod 700 "$SCRATCH/runtime"
+CLIENT_PID=""
+# run_client <log> [arguments]: until the server of <server log> has answered
+# its first request, then ends it with SIGTERM as a log-off would.
+run_client() {
+    local server_log="$1"
+    shift
+    local before
+    before="$(grep -c 'GetDishTables' "$server_log" || true)"
+    XDG_CONFIG_HOME="$HOME_CONFIG" XDG_CONFIG_DIRS="$SYSTEM_CONFIG" XDG_RUNTIME_DIR="$SCRATCH/runtime" \
+        QT_QPA_PLATFORM=offscreen "$SCRATCH/root/usr/bin/kormilus-client" "$@" \
+        >>"$SCRATCH/client.log" 2>&1 &
+    CLIENT_PID=$!
+    STARTED_PIDS+=("$CLIENT_PID")
+    more_requests() { [ "$(grep -c 'GetDishTables' "$server_log")" -gt "$before" ]; }
+    wait_for 20 more_requests ||
+        { cat "$server_log" "$SCRATCH/client.log" >&2; fail "no first request reached $server_log"; }
+    kill -TERM "$CLIENT_PID"
+    wait "$CLIENT_PID" 2>/dev/null || true
+}
+stored() { grep -A2 '^\[Data\]' "$HOME_CONFIG/Кормилус.conf" 2>/dev/null | grep -x "Server.Port=$1" >/dev/null; }
+
+start_server "$SCRATCH/server-a.log"
+PORT_A="$PORT"
+start_server "$SCRATCH/server-b.log"
+PORT_B="$PORT"
+
+# 1. The administrator's preset, for a user who never connected.
+printf '[Data]\nServer.IP=127.0.0.1\nServer.Port=%s\n' "$PORT_A" >"$SYSTEM_CONFIG/Кормилус.conf"
+run_client "$SCRATCH/server-a.log"
+stored "$PORT_A" || fail "the connection to the preset was not stored (ended by SIGTERM)"
+echo "preset 127.0.0.1:$PORT_A: first request sent, stored for the user"
+
+# 2. The last connection wins over a preset changed since.
+printf '[Data]\nServer.IP=127.0.0.1\nServer.Port=%s\n' "$PORT_B" >"$SYSTEM_CONFIG/Кормилус.conf"
+run_client "$SCRATCH/server-a.log"
+echo "last connection 127.0.0.1:$PORT_A over the preset :$PORT_B"
+
+# 3. --server over both; its success becomes the last connection.
+rm "$SYSTEM_CONFIG/Кормилус.conf"
+run_client "$SCRATCH/server-b.log" --server "127.0.0.1:$PORT_B"
+stored "$PORT_B" || fail "the --server connection was not stored"
+echo "--server 127.0.0.1:$PORT_B over the last connection; now stored"
+stop_started
+
+# Port 400 is privileged: a normal user is told the way out. As root the
+# server runs as nobody, from a copy that nobody can reach.
+note "the sample server on port 400 as a normal user"
+if [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -le 400 ]; then
+    echo "this kernel lets every user open port 400: skipped"
+else
+    own="$(mktemp -d)"
+    cp "$SCRATCH/root/usr/bin/kormilus-demo-server" \
+        "$SCRATCH/root/usr/share/kormilus-demo-server/kormilus-demo-data.txt" "$own/"
+    chmod 755 "$own"
+    as_user=()
+    [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    status=0
+    "${as_user[@]}" "$own/kormilus-demo-server" --data "$own/kormilus-demo-data.txt" \
+        >"$SCRATCH/privileged.log" 2>&1 || status=$?
+    rm -rf "$own"
+    cat "$SCRATCH/privileged.log"
+    [ "$status" -eq 1 ] || fail "the server ended with $status on port 400"
+    grep -q 'привилегированный' "$SCRATCH/privileged.log" || fail "the message does not say why"
+    grep -q -- '--listen 127.0.0.1:4000' "$SCRATCH/privileged.log" || fail "the message names no way out"
+fi
+echo "package: all checks passed"
