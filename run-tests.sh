@@ -11,24 +11,15 @@ status=0
 
 install_missing_packages
 
-# A real print queue for the printing tests: cups-pdf as the default printer.
-CUPSD_PID=""
-stop_cups() { if [ -n "$CUPSD_PID" ]; then kill "$CUPSD_PID" 2>/dev/null || true; wait "$CUPSD_PID" 2>/dev/null || true; fi; }
-trap stop_cups EXIT
-if [ "$(id -u)" -eq 0 ] && [ -x /usr/sbin/cupsd ]; then
-    if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-        /usr/sbin/cupsd -f >/dev/null 2>&1 &
-        CUPSD_PID=$!
-        for _ in $(seq 1 100); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
-    fi
-    if ! lpstat -p PDF >/dev/null 2>&1; then
-        lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null || true
-    fi
-    lpadmin -d PDF 2>/dev/null || true
-    export KORMILUS_CUPS_QUEUE=PDF
-else
-    echo "Not root: the test that prints through a real CUPS queue will say it was skipped."
-fi
+# A real print queue for the printing tests, on a scheduler of this run's own;
+# the machine's printers and its default printer stay as they were.
+source "$KORMILUS_ROOT/scripts/private_cups.sh"
+SYSTEM_PRINTING_BEFORE="$(system_printing_state)"
+trap stop_private_cups EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+mkdir -p build
+start_private_cups "$KORMILUS_ROOT/build/cups" || true
 
 echo "=== Build and test (build/) ==="
 build_preset default
@@ -56,6 +47,13 @@ for target in build-fuzz/bin/fuzz_*; do
         echo "$name: FAILED"; tail -40 "build-fuzz/$name.log"; status=1
     fi
 done
+
+stop_private_cups
+if [ "$(system_printing_state)" != "$SYSTEM_PRINTING_BEFORE" ]; then
+    echo "The machine's own printing changed during the run:"
+    diff <(echo "$SYSTEM_PRINTING_BEFORE") <(system_printing_state) || true
+    status=1
+fi
 
 if [ "$status" -eq 0 ]; then echo "ALL TESTS PASSED"; else echo "SOME TESTS FAILED"; fi
 exit "$status"
