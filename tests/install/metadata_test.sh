@@ -35,8 +35,11 @@ grep -q "<id>$APP_ID</id>" "$METAINFO" || fail "the metainfo id is not $APP_ID"
 grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$METAINFO" ||
     fail "the metainfo does not launch $APP_ID.desktop"
 grep -q '@' "$METAINFO" && fail "an unfilled @VARIABLE@ in $METAINFO"
-[ -f "$KORMILUS_SOURCE_DIR/src/app/share/icons/hicolor/48x48/apps/$APP_ID.png" ] ||
-    fail "no 48x48 icon named $APP_ID"
+for size in 16 22 24 32 48 64 128 256; do
+    icon="$KORMILUS_SOURCE_DIR/src/app/share/icons/hicolor/${size}x$size/apps/$APP_ID.png"
+    [ -f "$icon" ] || fail "no ${size}x$size icon named $APP_ID"
+    [ "$(/usr/bin/identify -format '%wx%h' "$icon")" = "${size}x$size" ] || fail "$icon is not ${size}x$size"
+done
 
 # StartupWMClass must be the class the client's windows really carry, or task
 # bars cannot tie its windows to the entry. The client runs on a private X
