@@ -34,7 +34,8 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
     parser.addVersionOption();
     const QCommandLineOption serverOption(
         QStringLiteral("server"),
-        QStringLiteral("Адрес и порт сервера рецептур вместо 127.0.0.1 и 400."),
+        QStringLiteral("Адрес и порт сервера рецептур на этот запуск, вместо последнего "
+                       "удачного подключения или заданного администратором."),
         QStringLiteral("ХОСТ:ПОРТ"));
     parser.addOption(serverOption);
     parser.process(probe);  // prints and exits for --help, --version and errors
