@@ -90,6 +90,8 @@ void fTray::Initialise(quint32 hWndOwner) {
     m_record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_record.uCallbackMessage = WM_MOUSEMOVE;
     m_record.szTip = tipField(m_platform.applicationDescription());
+    // Before the icon is added: the host it goes to decides the road.
+    m_road = menuRoadFor(m_platform.trayHost());
     m_loaded = true;
     send(NIM_ADD);
     m_cM = m_platform.createPopupMenu();
@@ -169,7 +171,7 @@ void fTray::setChecked(const QVariant& vKey, bool value) {
 }
 
 void fTray::ShowMenu() {
-    if (!m_cM) return;
+    if (!m_cM || m_road == MenuRoad::HostDraws) return;
     // The menu closes when the user clicks elsewhere only while the hidden
     // window is in the foreground.
     m_platform.SetForegroundWindow(m_record.hWnd);
@@ -218,6 +220,20 @@ void fTray::onTrayNotification(quint32 mouseMessage) {
             m_events->SysTrayDoubleClick(event->button);
             break;
     }
+}
+
+void fTray::onMenuOpening() {
+    if (m_road != MenuRoad::HostDraws) return;
+    // The right click that opened the host's menu; the owner's mouse-down sets
+    // the items' states while the host is still asking for them.
+    onTrayNotification(WM_RBUTTONDOWN);
+    onTrayNotification(WM_RBUTTONUP);
+}
+
+void fTray::onMenuChosen(int index) {
+    if (m_road != MenuRoad::HostDraws || !m_loaded || !m_events || !isValidIndex(index)) return;
+    const QString key = m_cM->itemKey(index);
+    m_events->MenuClick(index, key);
 }
 
 int fTray::itemCount() const { return m_cM ? m_cM->itemCount() : 0; }

@@ -23,7 +23,9 @@ public:
 };
 
 // The events the component raises to its owner, synchronously, inside the
-// notification or inside ShowMenu. Buttons: 1 left, 2 right.
+// notification or inside ShowMenu. Buttons: 1 left, 2 right. Where the host
+// draws the menu, its opening is the right click (down, then up, with 2) and
+// MenuClick comes from the host's choice.
 class TrayEvents {
 public:
     virtual ~TrayEvents() = default;
@@ -97,6 +99,9 @@ public:
 
     // Shows the menu at the mouse pointer, waits, and raises MenuClick with the
     // chosen item's index and key; raises nothing when the menu was dismissed.
+    // Where the host draws the menu (MenuRoad::HostDraws) it is already open at
+    // the icon when the owner gets here: nothing is shown and nothing waits; the
+    // host's choice raises MenuClick later, from the event loop.
     void ShowMenu();
 
     // Removes the icon and releases the menu; the owner calls it at exit (the
@@ -105,12 +110,16 @@ public:
     void Unload();
 
     bool isLoaded() const { return m_loaded; }
+    // Decided by Initialise from the platform's host.
+    MenuRoad menuRoad() const { return m_road; }
     quint32 ownerWindow() const { return m_hWndOwner; }
     // The icon record as it was sent last (or will be sent).
     const NotifyIconData& record() const { return m_record; }
 
 private:
     void onTrayNotification(quint32 mouseMessage) override;
+    void onMenuOpening() override;
+    void onMenuChosen(int index) override;
     int itemCount() const;
     bool isValidIndex(qint64 index) const;
     int indexOf(const QVariant& vKey) const;
@@ -124,6 +133,7 @@ private:
     quint32 m_hWndOwner = 0;
     bool m_loaded = false;
     bool m_showing = false;
+    MenuRoad m_road = MenuRoad::OwnerShows;
 };
 
 }  // namespace kormilus::tray

@@ -3,12 +3,32 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QGuiApplication>
 #include <QMenu>
 #include <algorithm>
 
 #include "link/base/cp1251.h"
 
 namespace kormilus::tray {
+namespace {
+
+// Qt's own test for its D-Bus tray, made once, before Qt's first tray query:
+// Qt asks the same question at that moment and keeps the answer for the run.
+bool statusNotifierHostAtFirstQuery() {
+    static const bool answer = [] {
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
+        QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+        return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return answer;
+}
+
+}  // namespace
 
 // --- QtPopupMenu ---
 
@@ -55,8 +75,19 @@ int QtPopupMenu::addItem(const QString& caption, const QString& secondText, qint
     entry->setChecked(checked);
     entry->setEnabled(enabled);
     target->addAction(entry);
+    QObject::connect(entry, &QAction::triggered, m_menu.get(), [this, entry] {
+        // exec() reports its own choice; this is for a host that draws the menu.
+        if (m_onChosen) m_onChosen(indexOf(entry));
+    });
     m_items.push_back({entry, key, itemData, parent});
     return itemCount();
+}
+
+int QtPopupMenu::indexOf(const QAction* action) const {
+    for (int index = 1; index <= itemCount(); ++index) {
+        if (m_items[std::size_t(index - 1)].action == action) return index;
+    }
+    return 0;
 }
 
 QString QtPopupMenu::itemKey(int index) const {
@@ -122,10 +153,7 @@ int QtPopupMenu::show(qint32 x, qint32 y, qint32 flags, bool returnChoice) {
     Q_UNUSED(flags);
     QAction* chosen = m_menu->exec(QPoint(x, y));
     if (!returnChoice || chosen == nullptr) return 0;
-    for (int index = 1; index <= itemCount(); ++index) {
-        if (m_items[std::size_t(index - 1)].action == chosen) return index;
-    }
-    return 0;
+    return indexOf(chosen);
 }
 
 // --- QtTrayPlatform ---
@@ -146,12 +174,21 @@ QIcon QtTrayPlatform::icon(quint32 handle) const {
     return m_icons[handle - 1];
 }
 
-bool QtTrayPlatform::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayPlatform::isAvailable() const {
+    statusNotifierHostAtFirstQuery();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+TrayHost QtTrayPlatform::trayHost() const {
+    return trayHostFor(statusNotifierHostAtFirstQuery(),
+                       QGuiApplication::platformName() == QLatin1String("xcb"));
+}
 
 void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& record) {
     switch (message) {
         case NIM_ADD:
             if (m_tray) return;
+            statusNotifierHostAtFirstQuery();
             m_tray = new QSystemTrayIcon(this);
             connect(m_tray, &QSystemTrayIcon::activated, this, &QtTrayPlatform::deliverActivation);
             apply(record, record.uFlags);
@@ -192,7 +229,24 @@ CursorPoint QtTrayPlatform::GetCursorPos() {
 }
 
 std::unique_ptr<PopupMenu> QtTrayPlatform::createPopupMenu() {
-    return std::make_unique<QtPopupMenu>();
+    auto menu = std::make_unique<QtPopupMenu>();
+    if (menuRoadFor(trayHost()) == MenuRoad::HostDraws) exportMenu(*menu);
+    return menu;
+}
+
+void QtTrayPlatform::exportMenu(QtPopupMenu& menu) {
+    if (!m_tray) return;
+    m_tray->setContextMenu(menu.menu());
+    // Qt raises aboutToShow inside the host's AboutToShow call: the owner's
+    // mouse-down only sets item states there, so it runs at once, and the host
+    // reads the states it set.
+    connect(menu.menu(), &QMenu::aboutToShow, this, [this] { notifyMenuOpening(); });
+    // The click arrives inside the host's Event call; the command it runs may
+    // open a box, so it runs once that call has returned.
+    menu.setChoiceHandler([this](int index) {
+        QMetaObject::invokeMethod(
+            this, [this, index] { notifyMenuChosen(index); }, Qt::QueuedConnection);
+    });
 }
 
 void QtTrayPlatform::deliverActivation(QSystemTrayIcon::ActivationReason reason) {

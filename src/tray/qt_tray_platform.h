@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // QMenu::exec at the point; the chosen item's number or 0.
     int show(qint32 x, qint32 y, qint32 flags, bool returnChoice) override;
 
+    // For a menu the host draws: called with the item's number whenever one of
+    // the items is triggered from outside (the host's click), not from show().
+    void setChoiceHandler(std::function<void(int)> handler) { m_onChosen = std::move(handler); }
+
     // For the owner's tests and for drawing checks.
     QMenu* menu() const { return m_menu.get(); }
     QAction* action(int index) const;
@@ -53,11 +58,13 @@ private:
     };
     QMenu* menuOf(const Item& item) const;
     const Item* item(int index) const;
+    int indexOf(const QAction* action) const;
 
     std::unique_ptr<QMenu> m_menu;
     std::vector<Item> m_items;
     QVariant m_imageList;
     quint32 m_owner = 0;
+    std::function<void(int)> m_onChosen;
 };
 
 // What the owner of the tray needs of the desktop besides the component's own
@@ -82,8 +89,15 @@ public:
 //   MiddleClick             -> WM_MBUTTONDOWN, which the component ignores
 // Qt cannot deliver mouse movement over the icon, a right double-click, or the
 // press and the release as separate moments: both messages of a click are sent
-// at the press. The menu is never Qt's automatic context menu; the owner shows
-// it from its mouse-down handler.
+// at the press.
+//
+// The menu: on the X11 tray it is never Qt's automatic context menu (Qt would
+// pop it up by itself at the press); the owner shows it from its mouse-down
+// handler. On a StatusNotifierItem host (MenuRoad::HostDraws) every menu this
+// platform creates becomes the icon's context menu, which Qt exports over
+// com.canonical.dbusmenu for the host to draw; its opening and the chosen item
+// come back through the notification sink, the choice one event-loop turn
+// later, so that the host's D-Bus call has its reply before any box opens.
 //
 // SetForegroundWindow has nothing to do here: QMenu::exec closes the menu by
 // itself when the user clicks elsewhere.
@@ -103,6 +117,7 @@ public:
     quint32 hiddenWindowIcon() const override { return m_ownIcon; }
     QString applicationDescription() const override { return QString(); }
     std::unique_ptr<PopupMenu> createPopupMenu() override;
+    TrayHost trayHost() const override;
 
     // The icon while it is in the notification area, else nullptr.
     QSystemTrayIcon* trayIcon() const { return m_tray.data(); }
@@ -113,6 +128,7 @@ public:
 private:
     static constexpr quint32 kHiddenWindow = 1;
     void apply(const NotifyIconData& record, quint32 flags);
+    void exportMenu(QtPopupMenu& menu);
 
     std::vector<QIcon> m_icons;  // handle n is m_icons[n - 1]
     quint32 m_ownIcon = 0;

@@ -8,6 +8,32 @@
 
 namespace kormilus::tray {
 
+// The notification area that holds the icon.
+enum class TrayHost {
+    None,            // no notification area: the owner keeps its window on the task bar
+    XEmbed,          // an X11 tray window embeds the icon and only reports clicks on it
+    StatusNotifier,  // a StatusNotifierItem host on the session bus draws the icon and its menu
+};
+
+// Which host the icon goes to. The toolkit takes the D-Bus one when, at the
+// program's first tray query, a StatusNotifierWatcher on the session bus
+// reports a registered host; it keeps that answer for the whole run, so a host
+// that appears later is never used. Without one it takes the X11 tray, which
+// only exists on X11.
+TrayHost trayHostFor(bool statusNotifierHostAtFirstQuery, bool x11);
+
+// Who shows the icon's menu.
+enum class MenuRoad {
+    // The owner shows it from its mouse-down handler, and ShowMenu waits for the
+    // choice (the X11 tray, and no tray at all).
+    OwnerShows,
+    // The host draws an exported copy of the menu at the icon and calls the
+    // program over D-Bus when it opens and when an item is chosen. Nothing may
+    // wait inside those calls: the host's reply is pending meanwhile.
+    HostDraws,
+};
+MenuRoad menuRoadFor(TrayHost host);
+
 // A point on the screen in pixels.
 struct CursorPoint {
     qint32 x = 0;
@@ -47,6 +73,11 @@ class TrayNotificationSink {
 public:
     virtual ~TrayNotificationSink() = default;
     virtual void onTrayNotification(quint32 mouseMessage) = 0;
+    // MenuRoad::HostDraws only: the host is about to draw the menu.
+    virtual void onMenuOpening() {}
+    // MenuRoad::HostDraws only: the user chose the item with this index in the
+    // host's menu. Delivered from the event loop, after the host's call returned.
+    virtual void onMenuChosen(int index) { Q_UNUSED(index); }
 };
 
 // What the component needs of the desktop: the notification-area call, two
@@ -65,6 +96,9 @@ public:
     // The program's description text, the first tooltip.
     virtual QString applicationDescription() const = 0;
     virtual std::unique_ptr<PopupMenu> createPopupMenu() = 0;
+    // The notification area the icon goes to; asked before the icon is added.
+    // A platform on which the host draws the menu exports every menu it creates.
+    virtual TrayHost trayHost() const { return TrayHost::XEmbed; }
 
     void setNotificationSink(TrayNotificationSink* sink) { m_sink = sink; }
 
@@ -72,6 +106,12 @@ protected:
     // Hands a mouse notification of the icon to the component, if any listens.
     void notify(quint32 mouseMessage) {
         if (m_sink != nullptr) m_sink->onTrayNotification(mouseMessage);
+    }
+    void notifyMenuOpening() {
+        if (m_sink != nullptr) m_sink->onMenuOpening();
+    }
+    void notifyMenuChosen(int index) {
+        if (m_sink != nullptr) m_sink->onMenuChosen(index);
     }
 
 private:

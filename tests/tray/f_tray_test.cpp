@@ -297,3 +297,87 @@ TEST_F(TrayTest, OwnerMayUnloadFromInsideTheMenuOrItsChoice) {
 
 }  // namespace
 }  // namespace kormilus::tray
+
+namespace kormilus::tray {
+namespace {
+
+// The toolkit's choice of host, and the menu road that follows from it.
+TEST(MenuRoadTest, TheHostAtTheFirstQueryDecidesWhoShowsTheMenu) {
+    struct Case {
+        bool statusNotifierHost;
+        bool x11;
+        TrayHost host;
+        MenuRoad road;
+    };
+    const Case cases[] = {
+        {true, true, TrayHost::StatusNotifier, MenuRoad::HostDraws},   // Xfce, Plasma on X11
+        {true, false, TrayHost::StatusNotifier, MenuRoad::HostDraws},  // waybar, swaybar
+        {false, true, TrayHost::XEmbed, MenuRoad::OwnerShows},         // trayer, or none yet
+        {false, false, TrayHost::None, MenuRoad::OwnerShows},          // Wayland without a host
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "host " << c.statusNotifierHost << " x11 " << c.x11);
+        EXPECT_EQ(trayHostFor(c.statusNotifierHost, c.x11), c.host);
+        EXPECT_EQ(menuRoadFor(c.host), c.road);
+    }
+}
+
+class HostDrawnMenuTest : public ::testing::Test {
+protected:
+    explicit HostDrawnMenuTest(TrayHost host = TrayHost::StatusNotifier) {
+        platform.host = host;
+        tray.Initialise(7);
+        for (const char* key : {"about", "", "feat", "on"}) {
+            tray.AddMenuItem(*key ? QString::fromLatin1(key) : QStringLiteral("-"),
+                             QString::fromLatin1(key), false, 0, 0, -1, false, true);
+        }
+    }
+    FakeTrayPlatform platform;
+    RecordingTrayEvents events;
+    fTray tray{platform, &events};
+};
+
+TEST_F(HostDrawnMenuTest, OpeningIsTheRightClickAndShowMenuNeitherShowsNorWaits) {
+    EXPECT_EQ(tray.menuRoad(), MenuRoad::HostDraws);
+    // The owner's mouse-down calls ShowMenu, as on every host.
+    events.onMouseDown = [&](int) { tray.ShowMenu(); };
+    platform.hostOpensMenu();
+    EXPECT_EQ(events.events, QStringList({"down 2", "up 2"}));
+    EXPECT_TRUE(platform.menu->shown.empty()) << "the host draws the menu; nothing of ours opens";
+    EXPECT_TRUE(platform.foreground.empty());
+}
+
+TEST_F(HostDrawnMenuTest, TheHostsChoiceRaisesMenuClickWithIndexAndKey) {
+    platform.hostChooses(3);
+    platform.hostChooses(2);  // a separator, should a host let it be chosen
+    platform.hostChooses(0);  // no such items: nothing
+    platform.hostChooses(5);
+    EXPECT_EQ(events.events, QStringList({"menu 3 feat", "menu 2 "}));
+
+    // The command may unload the component; a choice still queued then is dropped.
+    events.events.clear();
+    events.onMenuClick = [&](int, const QString&) { tray.Unload(); };
+    platform.hostChooses(4);
+    platform.hostChooses(4);
+    platform.hostOpensMenu();
+    EXPECT_EQ(events.events, QStringList{"menu 4 on"});
+}
+
+class XEmbedMenuTest : public HostDrawnMenuTest {
+protected:
+    XEmbedMenuTest() : HostDrawnMenuTest(TrayHost::XEmbed) {}
+};
+
+TEST_F(XEmbedMenuTest, OnlyTheOwnersShowMenuOpensTheMenuThere) {
+    EXPECT_EQ(tray.menuRoad(), MenuRoad::OwnerShows);
+    platform.hostOpensMenu();
+    platform.hostChooses(3);
+    EXPECT_TRUE(events.events.isEmpty()) << "no host draws the menu here";
+    platform.menu->choices.push_back(4);
+    tray.ShowMenu();
+    EXPECT_EQ(platform.menu->shown.size(), 1u);
+    EXPECT_EQ(events.events, QStringList{"menu 4 on"});
+}
+
+}  // namespace
+}  // namespace kormilus::tray

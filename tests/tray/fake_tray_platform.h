@@ -123,8 +123,13 @@ public:
         return std::make_unique<FakePopupMenu>(menu);
     }
 
+    tray::TrayHost trayHost() const override { return host; }
+
     // The mouse on the icon, as the hidden window would receive it.
     void mouse(quint32 mouseMessage) { this->notify(mouseMessage); }
+    // A host that draws the menu: it opens, and an item is chosen.
+    void hostOpensMenu() { this->notifyMenuOpening(); }
+    void hostChooses(int index) { this->notifyMenuChosen(index); }
 
     static constexpr quint32 kHiddenWindow = 0x1234;
     static constexpr quint32 kOwnIcon = 0x77;
@@ -133,6 +138,7 @@ public:
     std::vector<quint32> foreground;
     tray::CursorPoint cursor{640, 470};
     QString description;
+    tray::TrayHost host = tray::TrayHost::XEmbed;
     std::shared_ptr<FakeMenuState> menu;  // the last one created
     int menusCreated = 0;
 
@@ -150,7 +156,10 @@ using FakeTrayPlatform = FakeTrayPlatformT<>;
 // Records the component's events as short lines: "down 2", "menu 3 feat".
 class RecordingTrayEvents : public tray::TrayEvents {
 public:
-    void SysTrayMouseDown(int eButton) override { log(QStringLiteral("down %1").arg(eButton)); }
+    void SysTrayMouseDown(int eButton) override {
+        log(QStringLiteral("down %1").arg(eButton));
+        if (onMouseDown) onMouseDown(eButton);
+    }
     void SysTrayMouseUp(int eButton) override { log(QStringLiteral("up %1").arg(eButton)); }
     void SysTrayMouseMove() override { log(QStringLiteral("move")); }
     void SysTrayDoubleClick(int eButton) override { log(QStringLiteral("dbl %1").arg(eButton)); }
@@ -161,6 +170,7 @@ public:
 
     QStringList events;
     std::function<void(int, const QString&)> onMenuClick;
+    std::function<void(int)> onMouseDown;
 
 private:
     void log(const QString& line) { events << line; }

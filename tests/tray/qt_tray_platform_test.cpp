@@ -118,5 +118,20 @@ TEST_F(QtTrayTest, MenuItemsKeepTheirFlagsSeparatorsAndNumbers) {
     EXPECT_THROW(tray.Checked(QStringLiteral("sub")), TrayError);
 }
 
+TEST(QtPopupMenuTest, ATriggerFromOutsideReportsTheItemsCurrentNumber) {
+    QtPopupMenu menu;
+    std::vector<int> chosen;
+    for (const char* key : {"a", "b", "c"}) {
+        menu.addItem(QString::fromLatin1(key), QString(), 0, 0, -1, false, true,
+                     QString::fromLatin1(key));
+    }
+    menu.action(3)->trigger();  // no handler yet: nothing, and nothing breaks
+    menu.setChoiceHandler([&](int index) { chosen.push_back(index); });
+    menu.action(3)->trigger();
+    menu.removeItem(1);
+    menu.action(2)->trigger();  // "c" is number 2 now
+    EXPECT_EQ(chosen, std::vector<int>({3, 2}));
+}
+
 }  // namespace
 }  // namespace kormilus::tray

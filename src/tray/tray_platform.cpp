@@ -1,0 +1,14 @@
+#include "tray/tray_platform.h"
+
+namespace kormilus::tray {
+
+TrayHost trayHostFor(bool statusNotifierHostAtFirstQuery, bool x11) {
+    if (statusNotifierHostAtFirstQuery) return TrayHost::StatusNotifier;
+    return x11 ? TrayHost::XEmbed : TrayHost::None;
+}
+
+MenuRoad menuRoadFor(TrayHost host) {
+    return host == TrayHost::StatusNotifier ? MenuRoad::HostDraws : MenuRoad::OwnerShows;
+}
+
+}  // namespace kormilus::tray
