@@ -12,6 +12,8 @@ KORMILUS_PACKAGES=(
     xvfb xdotool trayer x11-apps x11-utils imagemagick
     fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf
     desktop-file-utils appstream lintian man-db groff-base
+    # The tray on StatusNotifierItem hosts (tests/hosts/): Xfce's panel, sway with waybar.
+    openbox xfce4-panel sway waybar grim wtype qt6-wayland dbus-daemon systemd python3
 )
 
 as_root() {

@@ -1,0 +1,136 @@
+# Shared by the tray host scripts: steps that name themselves on failure,
+# bounded polling waits, and background processes stopped on every way out.
+# shellcheck shell=bash
+
+HOSTS_STEP="start"
+HOSTS_PIDS=()
+
+step() {
+    HOSTS_STEP="$*"
+    echo "--- $HOSTS_STEP"
+}
+
+# A script may define on_failure (a last screenshot, say).
+fail() {
+    echo "FAILED at step «$HOSTS_STEP»: $*" >&2
+    if declare -F on_failure >/dev/null; then on_failure || true; fi
+    exit 1
+}
+
+# Skips the test (CTest's SKIP_RETURN_CODE) when a program it needs is missing.
+need() {
+    local program
+    for program in "$@"; do
+        command -v "$program" >/dev/null 2>&1 || {
+            echo "SKIPPED: $program is not installed"
+            exit 77
+        }
+    done
+}
+
+# wait_until SECONDS COMMAND...: polls every 0.1 s; false once the time is up.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# start_bg LOG COMMAND...: runs the command in the background, output to LOG;
+# its PID is in LAST_PID and is stopped at exit.
+start_bg() {
+    local log="$1"
+    shift
+    "$@" >"$log" 2>&1 &
+    LAST_PID=$!
+    HOSTS_PIDS+=("$LAST_PID")
+}
+
+# Stops what start_bg started, newest first: TERM, then KILL after 3 s.
+stop_all() {
+    local i pid
+    for ((i = ${#HOSTS_PIDS[@]} - 1; i >= 0; i--)); do
+        pid="${HOSTS_PIDS[i]}"
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    HOSTS_PIDS=()
+}
+
+is_running() { kill -0 "$1" 2>/dev/null; }
+
+# The exit status of a started process, waiting up to SECONDS for its end.
+exit_status_within() {
+    local pid="$1" seconds="$2"
+    wait_until "$seconds" bash -c "! kill -0 $pid 2>/dev/null" || return 1
+    wait "$pid"
+}
+
+# --- The StatusNotifierItem protocol, through busctl on the session bus ---
+
+sni_items() {
+    busctl --user --json=short get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null |
+        python3 -c 'import json,sys; print("\n".join(json.load(sys.stdin)["data"]))'
+}
+
+sni_host_registered() {
+    busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null | grep -q true
+}
+
+# sni_menu_path SERVICE PATH: the item's Menu property.
+sni_menu_path() {
+    busctl --user --json=short get-property "$1" "$2" org.kde.StatusNotifierItem Menu |
+        python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])'
+}
+
+# sni_layout SERVICE MENU_PATH [ids]: the exported menu's top level, one item a
+# line: "label|enabled" ("-|separator" for a separator); with "ids", the item's
+# id first: "id|label|enabled".
+sni_layout() {
+    busctl --user --json=short call "$1" "$2" com.canonical.dbusmenu GetLayout iias 0 1 0 |
+        python3 -c '
+import json, sys
+layout = json.load(sys.stdin)["data"][1]
+for child in layout[2]:
+    item_id, props = child["data"][0], child["data"][1]
+    value = lambda key, default: props.get(key, {}).get("data", default)
+    prefix = "%d|" % item_id if sys.argv[1:] == ["ids"] else ""
+    if value("type", "standard") == "separator":
+        print(prefix + "-|separator")
+    else:
+        print(prefix + "%s|%s" % (value("label", ""), str(value("enabled", True)).lower()))
+' ${3:+"$3"}
+}
+
+# sni_click SERVICE MENU_PATH LABEL: what a host sends when the menu opens and
+# the user clicks the item with that label.
+sni_click() {
+    local id
+    id="$(sni_layout "$1" "$2" ids | awk -F'|' -v label="$3" '$2 == label {print $1; exit}')"
+    [ -n "$id" ] || return 1
+    busctl --user call "$1" "$2" com.canonical.dbusmenu Event isvu "$id" clicked i 0 0
+}
+
+# keys_to LABEL < layout: how many Down keys reach the item in a menu that
+# starts with nothing selected (separators and disabled items are skipped).
+keys_to() {
+    python3 -c '
+import sys
+target = sys.argv[1]
+downs = 0
+for line in sys.stdin.read().splitlines():
+    label, state = line.rsplit("|", 1)
+    if state != "true":
+        continue
+    downs += 1
+    if label == target:
+        print(downs)
+        sys.exit(0)
+sys.exit(1)
+' "$1"
+}

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The client on Wayland: a headless sway with waybar's tray (a StatusNotifierItem
+# host) on a private session bus; the client runs with QT_QPA_PLATFORM=wayland
+# and is driven by keys (wtype) and by sway's own pointer (swaymsg seat cursor).
+# sway refuses to run as root: run as root, the test runs everything as the
+# unprivileged user nobody.
+#   sway_waybar.sh BIN_DIR ARTIFACT_DIR
+set -uo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/common.sh"
+BIN_DIR="$1"
+ART="$2/sway-waybar"
+
+need sway swaymsg waybar grim wtype busctl dbus-run-session python3 pdfinfo
+
+if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
+    rm -rf "$ART"
+    mkdir -p "$ART/home/.config/waybar" "$ART/runtime"
+    cp "$HERE/waybar.json" "$ART/home/.config/waybar/config"
+    cat >"$ART/home/sway.conf" <<CONF
+output HEADLESS-1 resolution 1024x768
+default_border normal
+bar {
+    swaybar_command waybar
+}
+CONF
+    chmod 700 "$ART/runtime"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R 65534:65534 "$ART"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        "${as_user[@]}" test -x "$BIN_DIR/kormilus-client" -a -r "$HERE/common.sh" -a -w "$ART" ||
+            fail "the user nobody cannot run $BIN_DIR/kormilus-client or write to $ART"
+    fi
+    exec "${as_user[@]}" env HOME="$ART/home" XDG_RUNTIME_DIR="$ART/runtime" \
+        XDG_CONFIG_HOME="$ART/home/.config" XDG_CACHE_HOME="$ART/home/.cache" \
+        KORMILUS_HOSTS_BUS=1 dbus-run-session -- "$0" "$@"
+fi
+trap stop_all EXIT
+
+# The windows sway shows, one "name|focused" a line.
+windows() {
+    swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("type") in ("con", "floating_con") and node.get("pid"):
+        print("%s|%s" % (node.get("name"), str(node.get("focused")).lower()))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+window_open() { windows | grep -q "^$1|"; }
+window_gone() { ! window_open "$1"; }
+window_focused() { windows | grep -qx "$1|true"; }
+shot() { grim "$ART/$1.png" 2>/dev/null || true; }
+on_failure() { shot failed; windows >"$ART/windows-failed.txt"; }
+# Each wtype run brings its own keymap, and its first key is lost on the way:
+# a Shift goes first.
+key() { wtype -k Shift_L "$@"; sleep 0.15; }
+
+step "headless sway with waybar"
+export WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
+start_bg "$ART/sway.log" sway -c "$HOME/sway.conf"
+wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -1; }
+has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+wait_until 20 has_wayland_socket || fail "sway made no Wayland socket"
+export WAYLAND_DISPLAY="$(wayland_socket)"
+has_ipc_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
+wait_until 10 has_ipc_socket || fail "no sway IPC socket"
+export SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)"
+wait_until 20 sni_host_registered || fail "waybar registered no StatusNotifierItem host"
+
+step "the client starts on Wayland against the sample server"
+start_bg "$ART/server.log" "$BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0
+wait_until 10 grep -q "Слушаю" "$ART/server.log" || fail "the sample server did not start"
+PORT="$(grep -o "Слушаю 127.0.0.1:[0-9]*" "$ART/server.log" | cut -d: -f2)"
+# No printer: printing saves a PDF file through the dialog.
+CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock" QT_QPA_PLATFORM=wayland \
+    start_bg "$ART/client.log" "$BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT"
+CLIENT=$LAST_PID
+wait_until 30 window_open "Запрос калорийности с сервера" || fail "no calorie window"
+window_gone "Клиент" || fail "the main window is open at start-up"
+
+step "the item is registered with an exported menu of nine items"
+wait_until 10 bash -c "source '$HERE/common.sh'; [ -n \"\$(sni_items)\" ]" ||
+    fail "no item in RegisteredStatusNotifierItems"
+ITEM="$(sni_items | head -1)"
+SERVICE="${ITEM%%/*}"
+ITEM_PATH="/${ITEM#*/}"
+MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
+[ "$MENU" != "/NO_DBUSMENU" ] || fail "the item exports no menu"
+sni_layout "$SERVICE" "$MENU" >"$ART/layout-start.txt"
+EXPECTED_LABELS="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"
+[ "$(cut -d'|' -f1 "$ART/layout-start.txt" | paste -sd'|')" = "$EXPECTED_LABELS" ] ||
+    fail "exported layout: $(cat "$ART/layout-start.txt")"
+shot 01-started
+
+layout_is() {  # EXPECTED: "Включить|STATE Выключить|STATE"
+    local now
+    now="$(sni_layout "$SERVICE" "$MENU" | grep -E "^(Включить|Выключить)\|" | paste -sd' ')"
+    [ "$now" = "$1" ]
+}
+
+# Headless sway has no pointer device, so nothing can click waybar's item: the
+# host's calls are made here as waybar makes them (a right click calls
+# AboutToShow on the menu, a chosen item sends Event "clicked"), and those of a
+# host that ignores the exported menu (ContextMenu).
+step "a host's ContextMenu call is answered at once and opens no window of ours"
+windows >"$ART/windows-before.txt"
+timeout 5 busctl --user call "$SERVICE" "$ITEM_PATH" org.kde.StatusNotifierItem ContextMenu ii 14 14 ||
+    fail "ContextMenu got no reply within 5 s"
+sleep 0.5
+windows >"$ART/windows-after.txt"
+cmp -s "$ART/windows-before.txt" "$ART/windows-after.txt" ||
+    fail "windows changed: $(cat "$ART/windows-after.txt")"
+
+step "the menu opens while connected: «Включить» off, «Выключить» on"
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
+    fail "AboutToShow failed"
+wait_until 10 layout_is "Включить|false Выключить|true" ||
+    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+
+step "«Выключить», then the menu opens: «Включить» on, «Выключить» off"
+sni_click "$SERVICE" "$MENU" "Выключить" >/dev/null || fail "no item «Выключить»"
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
+    fail "AboutToShow failed"
+wait_until 10 layout_is "Включить|true Выключить|false" ||
+    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+sni_click "$SERVICE" "$MENU" "Включить" >/dev/null || fail "no item «Включить»"
+wait_until 10 layout_is "Включить|false Выключить|true" || fail "«Включить» did not connect"
+
+step "«Настройки» opens the main window"
+sni_click "$SERVICE" "$MENU" "Настройки" >/dev/null || fail "no item «Настройки»"
+wait_until 10 window_open "Клиент" || fail "the main window «Клиент» did not open"
+shot 02-settings
+
+step "the road by keys: a dish, the report, the preview, a PDF page"
+CALORIE="Запрос калорийности с сервера"
+swaymsg -q "[title=\"^$CALORIE\"] focus" || fail "cannot focus the calorie window"
+wait_until 5 window_focused "$CALORIE" || fail "the calorie window has no focus"
+key -k Return  # from the bases into the dishes
+key -k Down    # the first dish
+wait_until 10 grep -q "GetHSDishes=Первые блюда<Str>Борщ" "$ART/server.log" ||
+    fail "no composition request for the first dish"
+sleep 0.5      # the composition arrives
+key -k Return  # adds the dish with its own portion: «Добавить (1)»
+shot 03-dish-added
+key -M alt -k Cyrillic_pe -m alt  # «Печать»
+PREVIEW="Предварительный просмотр "
+wait_until 10 window_open "$PREVIEW" || fail "no preview window"
+wait_until 5 window_focused "$PREVIEW" || fail "the preview has no focus"
+shot 04-preview
+key -k Tab -k space  # the print button; no printer, so the PDF dialog
+wait_until 10 window_open "Сохранить отчет в PDF" || fail "no «Сохранить отчет в PDF» dialog"
+shot 05-save-dialog
+key -k Return
+pdf_saved() { compgen -G "$HOME/Калорийность *.pdf" >/dev/null; }
+wait_until 10 pdf_saved || fail "no PDF file in $HOME"
+PDF="$(compgen -G "$HOME/Калорийность *.pdf" | head -1)"
+pdfinfo "$PDF" | grep -Eq "^Pages: +1$" || fail "the PDF is not one page: $(pdfinfo "$PDF")"
+
+step "«Выход», «Нет»: the program goes on"
+sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выход»"
+wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
+shot 06-exit-question
+key -k Escape
+wait_until 10 window_gone "Сервер рецептур" || fail "the question stayed open"
+is_running "$CLIENT" || fail "the client ended on «Нет»"
+
+step "«Выход», «Да»: status 0 and the item is gone"
+sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выход»"
+wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
+key -k Return
+status="$(exit_status_within "$CLIENT" 20; echo $?)"
+[ "$status" = 0 ] || fail "the client ended with status $status"
+wait_until 10 bash -c "source '$HERE/common.sh'; [ -z \"\$(sni_items)\" ]" ||
+    fail "the item is still registered: $(sni_items)"
+shot 07-ended
+echo "PASSED (screenshots in $ART)"
