@@ -62,10 +62,11 @@ stop_all() {
 
 is_running() { kill -0 "$1" 2>/dev/null; }
 
-# The exit status of a started process, waiting up to SECONDS for its end.
+# exit_status_within PID SECONDS: the exit status of a process start_bg
+# started, once it has ended; 124 when it is still running after SECONDS.
 exit_status_within() {
     local pid="$1" seconds="$2"
-    wait_until "$seconds" bash -c "! kill -0 $pid 2>/dev/null" || return 1
+    wait_until "$seconds" bash -c "! kill -0 $pid 2>/dev/null" || return 124
     wait "$pid"
 }
 

@@ -9,33 +9,54 @@ set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/common.sh"
 BIN_DIR="$1"
-ART="$2/sway-waybar"
+ART="${2:-}/sway-waybar"
 
 need sway swaymsg waybar grim wtype busctl dbus-run-session python3 pdfinfo
 
 if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     rm -rf "$ART"
-    mkdir -p "$ART/home/.config/waybar" "$ART/runtime"
-    cp "$HERE/waybar.json" "$ART/home/.config/waybar/config"
-    cat >"$ART/home/sway.conf" <<CONF
+    mkdir -p "$ART"
+    RUN="$ART"
+    SCRIPT="$0"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        # Everything runs as nobody, from a copy in a folder nobody can reach (a
+        # build tree under /root is not); the artifacts are copied back at the end.
+        STAGE="$(mktemp -d /tmp/kormilus-hosts.XXXXXX)"
+        trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
+        mkdir -p "$STAGE/bin" "$STAGE/scripts" "$STAGE/run"
+        cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
+            "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || fail "the programs are not built"
+        cp "$HERE"/*.sh "$HERE/waybar.json" "$STAGE/scripts/"
+        # The sanitizer build reads its suppressions as nobody too.
+        if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
+            cp "${BASH_REMATCH[1]}" "$STAGE/scripts/lsan.supp"
+            export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/scripts/lsan.supp}"
+        fi
+        chmod 711 "$STAGE"
+        chmod -R a+rX "$STAGE/bin" "$STAGE/scripts"
+        BIN_DIR="$STAGE/bin"
+        SCRIPT="$STAGE/scripts/sway_waybar.sh"
+        RUN="$STAGE/run"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    mkdir -p "$RUN/home/.config/waybar" "$RUN/runtime"
+    cp "$HERE/waybar.json" "$RUN/home/.config/waybar/config"
+    cat >"$RUN/home/sway.conf" <<CONF
 output HEADLESS-1 resolution 1024x768
 default_border normal
 bar {
     swaybar_command waybar
 }
 CONF
-    chmod 700 "$ART/runtime"
-    as_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-        chown -R 65534:65534 "$ART"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-        "${as_user[@]}" test -x "$BIN_DIR/kormilus-client" -a -r "$HERE/common.sh" -a -w "$ART" ||
-            fail "the user nobody cannot run $BIN_DIR/kormilus-client or write to $ART"
-    fi
-    exec "${as_user[@]}" env HOME="$ART/home" XDG_RUNTIME_DIR="$ART/runtime" \
-        XDG_CONFIG_HOME="$ART/home/.config" XDG_CACHE_HOME="$ART/home/.cache" \
-        KORMILUS_HOSTS_BUS=1 dbus-run-session -- "$0" "$@"
+    chmod 700 "$RUN/runtime"
+    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
+    "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
+        XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
+        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" dbus-run-session -- "$SCRIPT" "$BIN_DIR"
+    exit $?
 fi
+ART="$KORMILUS_HOSTS_ART"
 trap stop_all EXIT
 
 # The windows sway shows, one "name|focused" a line.
@@ -75,8 +96,12 @@ start_bg "$ART/server.log" "$BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0
 wait_until 10 grep -q "Слушаю" "$ART/server.log" || fail "the sample server did not start"
 PORT="$(grep -o "Слушаю 127.0.0.1:[0-9]*" "$ART/server.log" | cut -d: -f2)"
 # No printer: printing saves a PDF file through the dialog.
-CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock" QT_QPA_PLATFORM=wayland \
-    start_bg "$ART/client.log" "$BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT"
+export CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock"
+# Under the sanitizers: Qt loads Mesa's OpenGL driver for the EGL buffers the
+# widgets never use, and Mesa unloads it at exit, before LeakSanitizer could
+# name the one allocation it keeps; the widgets draw to shared memory anyway.
+[ -z "${ASAN_OPTIONS:-}" ] || export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+QT_QPA_PLATFORM=wayland start_bg "$ART/client.log" "$BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT"
 CLIENT=$LAST_PID
 wait_until 30 window_open "Запрос калорийности с сервера" || fail "no calorie window"
 window_gone "Клиент" || fail "the main window is open at start-up"
@@ -145,13 +170,28 @@ wait_until 10 grep -q "GetHSDishes=Первые блюда<Str>Борщ" "$ART/s
 sleep 0.5      # the composition arrives
 key -k Return  # adds the dish with its own portion: «Добавить (1)»
 shot 03-dish-added
-key -M alt -k Cyrillic_pe -m alt  # «Печать»
+# «Печать» (Alt+П) opens a preview with the focus on the page; Tab reaches its
+# print button, and with no printer it asks for a PDF file. A key lost on a
+# loaded machine would leave the focus unknown: the preview is then closed and
+# opened afresh.
 PREVIEW="Предварительный просмотр "
-wait_until 10 window_open "$PREVIEW" || fail "no preview window"
-wait_until 5 window_focused "$PREVIEW" || fail "the preview has no focus"
-shot 04-preview
-key -k Tab -k space  # the print button; no printer, so the PDF dialog
-wait_until 10 window_open "Сохранить отчет в PDF" || fail "no «Сохранить отчет в PDF» dialog"
+print_to_pdf() {
+    local attempt
+    for attempt in 1 2 3; do
+        swaymsg -q "[title=\"^$CALORIE\"] focus"
+        wait_until 5 window_focused "$CALORIE" || continue
+        key -M alt -k Cyrillic_pe -m alt
+        wait_until 10 window_focused "$PREVIEW" || continue
+        [ "$attempt" -gt 1 ] || shot 04-preview
+        key -k Tab -k space
+        wait_until 5 window_open "Сохранить отчет в PDF" && return 0
+        echo "attempt $attempt: no dialog; the preview is opened afresh"
+        key -k Escape
+        wait_until 5 window_gone "$PREVIEW"
+    done
+    return 1
+}
+print_to_pdf || fail "no preview with a «Сохранить отчет в PDF» dialog"
 shot 05-save-dialog
 key -k Return
 pdf_saved() { compgen -G "$HOME/Калорийность *.pdf" >/dev/null; }
@@ -171,7 +211,8 @@ step "«Выход», «Да»: status 0 and the item is gone"
 sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выход»"
 wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
 key -k Return
-status="$(exit_status_within "$CLIENT" 20; echo $?)"
+exit_status_within "$CLIENT" 20
+status=$?
 [ "$status" = 0 ] || fail "the client ended with status $status"
 wait_until 10 bash -c "source '$HERE/common.sh'; [ -z \"\$(sni_items)\" ]" ||
     fail "the item is still registered: $(sni_items)"

@@ -42,11 +42,12 @@ start_bg "$ART/panel.log" xfce4-panel
 wait_until 20 sni_host_registered || fail "xfce4-panel registered no StatusNotifierItem host"
 
 step "the client starts while no server listens"
+# A free port: the sample server takes one and is stopped again.
 start_bg "$ART/probe.log" "$BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0
 wait_until 10 grep -q "Слушаю" "$ART/probe.log" || fail "the sample server did not start"
 PORT="$(grep -o "Слушаю 127.0.0.1:[0-9]*" "$ART/probe.log" | cut -d: -f2)"
-stop_all_but_x() { kill "$LAST_PID"; wait "$LAST_PID" 2>/dev/null; }
-stop_all_but_x
+kill "$LAST_PID"
+wait "$LAST_PID" 2>/dev/null
 start_bg "$ART/client.log" "$BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT"
 CLIENT=$LAST_PID
 wait_until 20 window_viewable "Tobrik" || fail "no box «Соединение не установлено!»"
@@ -126,7 +127,8 @@ open_menu
 choose "Выход"
 wait_until 10 window_viewable "Сервер рецептур" || fail "no exit question"
 xdotool key Return
-status="$(exit_status_within "$CLIENT" 20; echo $?)"
+exit_status_within "$CLIENT" 20
+status=$?
 [ "$status" = 0 ] || fail "the client ended with status $status"
 wait_until 10 bash -c "source '$HERE/common.sh'; [ -z \"\$(sni_items)\" ]" ||
     fail "the item is still registered: $(sni_items)"
