@@ -75,9 +75,9 @@ window_gone() { ! window_open "$1"; }
 window_focused() { windows | grep -qx "$1|true"; }
 shot() { grim "$ART/$1.png" 2>/dev/null || true; }
 on_failure() { shot failed; windows >"$ART/windows-failed.txt"; }
-# Each wtype run brings its own keymap, and its first key is lost on the way:
-# a Shift goes first.
-key() { wtype -k Shift_L "$@"; sleep 0.15; }
+# Each wtype run brings its own keymap, and a key sent right after it can be
+# lost on the way: wtype waits a moment, then a Shift goes first.
+key() { wtype -s 200 -k Shift_L "$@"; sleep 0.15; }
 
 step "headless sway with waybar"
 export WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
