@@ -70,6 +70,26 @@ exit_status_within() {
     wait "$pid"
 }
 
+# private_bus_config DIR: writes DIR/session-bus.conf, a session bus that
+# listens in DIR (not in /tmp) and starts the services installed for sessions.
+private_bus_config() {
+    cat >"$1/session-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$1</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+}
+
 # --- The StatusNotifierItem protocol, through busctl on the session bus ---
 
 sni_items() {

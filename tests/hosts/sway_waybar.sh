@@ -20,6 +20,11 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     SCRIPT="$0"
     as_user=()
     if [ "$(id -u)" -eq 0 ]; then
+        # wtype writes its keymap to /tmp, whatever TMPDIR says.
+        if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -w /tmp; then
+            echo "SKIPPED: the user nobody cannot write to /tmp ($(stat -c %a /tmp)), so wtype cannot type"
+            exit 77
+        fi
         # Everything runs as nobody, from a copy in a folder nobody can reach (a
         # build tree under /root is not); the artifacts are copied back at the end.
         STAGE="$(mktemp -d /tmp/kormilus-hosts.XXXXXX)"
@@ -50,10 +55,12 @@ bar {
 }
 CONF
     chmod 700 "$RUN/runtime"
+    private_bus_config "$RUN/runtime"
     [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
     "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
         XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
-        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" dbus-run-session -- "$SCRIPT" "$BIN_DIR"
+        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" \
+        dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
     exit $?
 fi
 ART="$KORMILUS_HOSTS_ART"

@@ -18,7 +18,8 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     cp "$HERE/xfce4-panel.xml" "$ART/config/xfce4/xfconf/xfce-perchannel-xml/"
     # The bus starts the panel's settings daemon: it must see the private folders.
     export XDG_CONFIG_HOME="$ART/config" XDG_RUNTIME_DIR="$ART/runtime" KORMILUS_HOSTS_BUS=1
-    exec dbus-run-session -- "$0" "$@"
+    private_bus_config "$ART/runtime"
+    exec dbus-run-session --config-file="$ART/runtime/session-bus.conf" -- "$0" "$@"
 fi
 trap stop_all EXIT
 

@@ -1,7 +1,7 @@
 // The main of every test binary. Before any Qt object exists it points the
 // settings, per user and system-wide, at fresh temporary folders (tests never
-// touch the user's settings nor read the machine's),
-// gives Qt a private runtime folder and selects the offscreen platform unless a
+// touch the user's settings nor read the machine's), gives Qt a private runtime
+// folder and no session bus, and selects the offscreen platform unless a
 // display platform was asked for.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", systemConfig.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    // No session bus: a notification area of the desktop the tests run on would
+    // change the tray's menu road (tests/hosts/ run the real hosts).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/no-bus").toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

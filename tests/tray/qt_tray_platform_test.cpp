@@ -59,7 +59,13 @@ TEST_F(QtTrayTest, TheIconCarriesTheRecordsPictureAndTip) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->toolTip(), QStringLiteral("Сервер рецептур :: 1.0.0"));
     EXPECT_FALSE(icon->icon().isNull());
-    EXPECT_EQ(icon->contextMenu(), nullptr) << "the owner shows the menu, not Qt";
+    // Qt shows the menu itself only where the host draws it; elsewhere the
+    // owner shows it (tests usually run where no StatusNotifierItem host is).
+    if (menuRoadFor(platform.trayHost()) == MenuRoad::HostDraws) {
+        EXPECT_EQ(icon->contextMenu(), menu().menu());
+    } else {
+        EXPECT_EQ(icon->contextMenu(), nullptr) << "the owner shows the menu, not Qt";
+    }
 
     tray.Unload();
     EXPECT_EQ(platform.trayIcon(), nullptr);
