@@ -137,6 +137,41 @@ sni_click() {
     busctl --user call "$1" "$2" com.canonical.dbusmenu Event isvu "$id" clicked i 0 0
 }
 
+sni_registered() { [ -n "$(sni_items)" ]; }
+sni_unregistered() { [ -z "$(sni_items)" ]; }
+
+# sni_find_menu ART: the one registered item must export the nine items of the
+# tray menu (its first layout is kept in ART/layout-start.txt); sets SERVICE,
+# ITEM_PATH and MENU for the other helpers.
+sni_find_menu() {
+    local item expected
+    wait_until 10 sni_registered || fail "no item in RegisteredStatusNotifierItems"
+    item="$(sni_items | head -1)"
+    SERVICE="${item%%/*}"
+    ITEM_PATH="/${item#*/}"
+    MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
+    [ "$MENU" != "/NO_DBUSMENU" ] || fail "the item exports no menu"
+    sni_layout "$SERVICE" "$MENU" >"$1/layout-start.txt"
+    expected="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"
+    [ "$(cut -d'|' -f1 "$1/layout-start.txt" | paste -sd'|')" = "$expected" ] ||
+        fail "exported layout: $(cat "$1/layout-start.txt")"
+}
+
+# sni_states_are "Включить|STATE Выключить|STATE": the exported items 4 and 5.
+sni_states_are() {
+    [ "$(sni_layout "$SERVICE" "$MENU" | grep -E "^(Включить|Выключить)\|" | paste -sd' ')" = "$1" ]
+}
+sni_states() { sni_layout "$SERVICE" "$MENU" | paste -sd' '; }
+
+# sni_ended_cleanly PID: the client ended with status 0 and took its item along.
+sni_ended_cleanly() {
+    local status
+    exit_status_within "$1" 20
+    status=$?
+    [ "$status" = 0 ] || fail "the client ended with status $status"
+    wait_until 10 sni_unregistered || fail "the item is still registered: $(sni_items)"
+}
+
 # keys_to LABEL < layout: how many Down keys reach the item in a menu that
 # starts with nothing selected (separators and disabled items are skipped).
 keys_to() {

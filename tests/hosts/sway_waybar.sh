@@ -114,24 +114,9 @@ wait_until 30 window_open "Запрос калорийности с сервер
 window_gone "Клиент" || fail "the main window is open at start-up"
 
 step "the item is registered with an exported menu of nine items"
-wait_until 10 bash -c "source '$HERE/common.sh'; [ -n \"\$(sni_items)\" ]" ||
-    fail "no item in RegisteredStatusNotifierItems"
-ITEM="$(sni_items | head -1)"
-SERVICE="${ITEM%%/*}"
-ITEM_PATH="/${ITEM#*/}"
-MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
-[ "$MENU" != "/NO_DBUSMENU" ] || fail "the item exports no menu"
-sni_layout "$SERVICE" "$MENU" >"$ART/layout-start.txt"
-EXPECTED_LABELS="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"
-[ "$(cut -d'|' -f1 "$ART/layout-start.txt" | paste -sd'|')" = "$EXPECTED_LABELS" ] ||
-    fail "exported layout: $(cat "$ART/layout-start.txt")"
+sni_find_menu "$ART"
 shot 01-started
 
-layout_is() {  # EXPECTED: "Включить|STATE Выключить|STATE"
-    local now
-    now="$(sni_layout "$SERVICE" "$MENU" | grep -E "^(Включить|Выключить)\|" | paste -sd' ')"
-    [ "$now" = "$1" ]
-}
 
 # Headless sway has no pointer device, so nothing can click waybar's item: the
 # host's calls are made here as waybar makes them (a right click calls
@@ -149,17 +134,17 @@ cmp -s "$ART/windows-before.txt" "$ART/windows-after.txt" ||
 step "the menu opens while connected: «Включить» off, «Выключить» on"
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
     fail "AboutToShow failed"
-wait_until 10 layout_is "Включить|false Выключить|true" ||
-    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+wait_until 10 sni_states_are "Включить|false Выключить|true" ||
+    fail "states: $(sni_states)"
 
 step "«Выключить», then the menu opens: «Включить» on, «Выключить» off"
 sni_click "$SERVICE" "$MENU" "Выключить" >/dev/null || fail "no item «Выключить»"
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
     fail "AboutToShow failed"
-wait_until 10 layout_is "Включить|true Выключить|false" ||
-    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+wait_until 10 sni_states_are "Включить|true Выключить|false" ||
+    fail "states: $(sni_states)"
 sni_click "$SERVICE" "$MENU" "Включить" >/dev/null || fail "no item «Включить»"
-wait_until 10 layout_is "Включить|false Выключить|true" || fail "«Включить» did not connect"
+wait_until 10 sni_states_are "Включить|false Выключить|true" || fail "«Включить» did not connect"
 
 step "«Настройки» opens the main window"
 sni_click "$SERVICE" "$MENU" "Настройки" >/dev/null || fail "no item «Настройки»"
@@ -218,10 +203,6 @@ step "«Выход», «Да»: status 0 and the item is gone"
 sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выход»"
 wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
 key -k Return
-exit_status_within "$CLIENT" 20
-status=$?
-[ "$status" = 0 ] || fail "the client ended with status $status"
-wait_until 10 bash -c "source '$HERE/common.sh'; [ -z \"\$(sni_items)\" ]" ||
-    fail "the item is still registered: $(sni_items)"
+sni_ended_cleanly "$CLIENT"
 shot 07-ended
 echo "PASSED (screenshots in $ART)"

@@ -56,17 +56,7 @@ xdotool key Escape  # «Нет»: no second attempt
 wait_until 10 window_gone "Tobrik" || fail "the box did not close on Escape"
 
 step "the item is registered with an exported menu of nine items"
-wait_until 10 bash -c "source '$HERE/common.sh'; [ -n \"\$(sni_items)\" ]" ||
-    fail "no item in RegisteredStatusNotifierItems"
-ITEM="$(sni_items | head -1)"
-SERVICE="${ITEM%%/*}"
-ITEM_PATH="/${ITEM#*/}"
-MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
-[ "$MENU" != "/NO_DBUSMENU" ] || fail "the item exports no menu"
-sni_layout "$SERVICE" "$MENU" >"$ART/layout-start.txt"
-EXPECTED_LABELS="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"
-[ "$(cut -d'|' -f1 "$ART/layout-start.txt" | paste -sd'|')" = "$EXPECTED_LABELS" ] ||
-    fail "exported layout: $(cat "$ART/layout-start.txt")"
+sni_find_menu "$ART"
 shot 01-started
 
 # The panel's window holds only the systray plugin: the icon is its first item.
@@ -76,11 +66,6 @@ read -r ICON_X ICON_Y < <(xwininfo -id "$PANEL_ID" | awk '/Absolute upper-left X
 
 open_menu() {  # right click on the icon; the states come from the program's mouse-down
     xdotool mousemove "$ICON_X" "$ICON_Y" click 3
-}
-layout_is() {  # EXPECTED: "Включить|STATE Выключить|STATE"
-    local now
-    now="$(sni_layout "$SERVICE" "$MENU" | grep -E "^(Включить|Выключить)\|" | paste -sd' ')"
-    [ "$now" = "$1" ]
 }
 choose() {  # LABEL: keys in the open menu, counted from the exported layout
     local downs
@@ -92,8 +77,8 @@ choose() {  # LABEL: keys in the open menu, counted from the exported layout
 
 step "right click while disconnected: «Включить» on, «Выключить» off"
 open_menu
-wait_until 10 layout_is "Включить|true Выключить|false" ||
-    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+wait_until 10 sni_states_are "Включить|true Выключить|false" ||
+    fail "states: $(sni_states)"
 shot 02-menu-disconnected
 
 step "«Включить» chosen in the panel's menu connects: the calorie window opens"
@@ -105,8 +90,8 @@ wait_until 10 grep -q "GetDishTables" "$ART/server.log" || fail "no request on t
 
 step "right click while connected: «Включить» off, «Выключить» on"
 open_menu
-wait_until 10 layout_is "Включить|false Выключить|true" ||
-    fail "states: $(sni_layout "$SERVICE" "$MENU" | paste -sd' ')"
+wait_until 10 sni_states_are "Включить|false Выключить|true" ||
+    fail "states: $(sni_states)"
 shot 03-menu-connected
 
 step "«Настройки» maps the main window"
@@ -128,10 +113,6 @@ open_menu
 choose "Выход"
 wait_until 10 window_viewable "Сервер рецептур" || fail "no exit question"
 xdotool key Return
-exit_status_within "$CLIENT" 20
-status=$?
-[ "$status" = 0 ] || fail "the client ended with status $status"
-wait_until 10 bash -c "source '$HERE/common.sh'; [ -z \"\$(sni_items)\" ]" ||
-    fail "the item is still registered: $(sni_items)"
+sni_ended_cleanly "$CLIENT"
 shot 06-ended
 echo "PASSED (screenshots in $ART)"
