@@ -64,15 +64,27 @@ PANEL_ID="$(xwininfo -root -tree | grep '"xfce4-panel": ("xfce4-panel"' | awk '$
 [ -n "$PANEL_ID" ] || fail "no panel window"
 read -r ICON_X ICON_Y < <(xwininfo -id "$PANEL_ID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Height/ {h=$2} END {print x + 12, y + int(h / 2)}')
 
+# The systray plugin runs in the panel's plugin wrapper, which draws the menu
+# as a top-level window of its own.
+host_menu_open() {
+    local id
+    for id in $(xwininfo -root -children | awk '/"wrapper-2.0"/ {print $1}'); do
+        xwininfo -id "$id" -stats | awk '/Map State: IsViewable/ {v = 1} /Height:/ {h = $2} END {exit !(v && h > 100)}' &&
+            return 0
+    done
+    return 1
+}
+host_menu_closed() { ! host_menu_open; }
 open_menu() {  # right click on the icon; the states come from the program's mouse-down
     xdotool mousemove "$ICON_X" "$ICON_Y" click 3
+    wait_until 10 host_menu_open || fail "the panel drew no menu"
 }
 choose() {  # LABEL: keys in the open menu, counted from the exported layout
     local downs
     downs="$(sni_layout "$SERVICE" "$MENU" | keys_to "$1")" || fail "«$1» cannot be chosen"
-    sleep 0.3  # the menu takes the keyboard once it is drawn
     for _ in $(seq "$downs"); do xdotool key Down; done
     xdotool key Return
+    wait_until 10 host_menu_closed || fail "the menu stayed open"
 }
 
 step "right click while disconnected: «Включить» on, «Выключить» off"
