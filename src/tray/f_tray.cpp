@@ -171,7 +171,13 @@ void fTray::setChecked(const QVariant& vKey, bool value) {
 }
 
 void fTray::ShowMenu() {
-    if (!m_cM || m_road == MenuRoad::HostDraws) return;
+    if (!m_cM) return;
+    if (m_road == MenuRoad::HostDraws) {
+        if (m_hostMenuOpening) return;
+        const CursorPoint at = m_platform.GetCursorPos();
+        m_cM->popUp(at.x, at.y);
+        return;
+    }
     // The menu closes when the user clicks elsewhere only while the hidden
     // window is in the foreground.
     m_platform.SetForegroundWindow(m_record.hWnd);
@@ -226,8 +232,10 @@ void fTray::onMenuOpening() {
     if (m_road != MenuRoad::HostDraws) return;
     // The right click that opened the host's menu; the owner's mouse-down sets
     // the items' states while the host is still asking for them.
+    m_hostMenuOpening = true;
     onTrayNotification(WM_RBUTTONDOWN);
     onTrayNotification(WM_RBUTTONUP);
+    m_hostMenuOpening = false;
 }
 
 void fTray::onMenuChosen(int index) {

@@ -99,9 +99,11 @@ public:
 
     // Shows the menu at the mouse pointer, waits, and raises MenuClick with the
     // chosen item's index and key; raises nothing when the menu was dismissed.
-    // Where the host draws the menu (MenuRoad::HostDraws) it is already open at
-    // the icon when the owner gets here: nothing is shown and nothing waits; the
-    // host's choice raises MenuClick later, from the event loop.
+    // Where the host draws the menu (MenuRoad::HostDraws) nothing waits: when the
+    // host's menu is opening, it is already at the icon and nothing is shown;
+    // when a host that draws no menu asked for one (its ContextMenu call), the
+    // menu pops up at the pointer. Either way the choice raises MenuClick later,
+    // from the event loop.
     void ShowMenu();
 
     // Removes the icon and releases the menu; the owner calls it at exit (the
@@ -134,6 +136,7 @@ private:
     bool m_loaded = false;
     bool m_showing = false;
     MenuRoad m_road = MenuRoad::OwnerShows;
+    bool m_hostMenuOpening = false;
 };
 
 }  // namespace kormilus::tray

@@ -83,6 +83,21 @@ int QtPopupMenu::addItem(const QString& caption, const QString& secondText, qint
     return itemCount();
 }
 
+void QtPopupMenu::setHostHandlers(std::function<void()> opened, std::function<void(int)> chosen) {
+    m_onOpened = std::move(opened);
+    m_onChosen = std::move(chosen);
+    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
+        // Qt raises it for its own popup too; only the host's drawing counts.
+        if (m_onOpened && !m_poppingUp) m_onOpened();
+    });
+}
+
+void QtPopupMenu::popUp(qint32 x, qint32 y) {
+    m_poppingUp = true;
+    m_menu->popup(QPoint(x, y));
+    m_poppingUp = false;
+}
+
 int QtPopupMenu::indexOf(const QAction* action) const {
     for (int index = 1; index <= itemCount(); ++index) {
         if (m_items[std::size_t(index - 1)].action == action) return index;
@@ -239,14 +254,14 @@ void QtTrayPlatform::exportMenu(QtPopupMenu& menu) {
     m_tray->setContextMenu(menu.menu());
     // Qt raises aboutToShow inside the host's AboutToShow call: the owner's
     // mouse-down only sets item states there, so it runs at once, and the host
-    // reads the states it set.
-    connect(menu.menu(), &QMenu::aboutToShow, this, [this] { notifyMenuOpening(); });
-    // The click arrives inside the host's Event call; the command it runs may
-    // open a box, so it runs once that call has returned.
-    menu.setChoiceHandler([this](int index) {
-        QMetaObject::invokeMethod(
-            this, [this, index] { notifyMenuChosen(index); }, Qt::QueuedConnection);
-    });
+    // reads the states it set. The click arrives inside the host's Event call;
+    // the command it runs may open a box, so it runs once that call has returned.
+    menu.setHostHandlers([this] { notifyMenuOpening(); },
+                         [this](int index) {
+                             QMetaObject::invokeMethod(
+                                 this, [this, index] { notifyMenuChosen(index); },
+                                 Qt::QueuedConnection);
+                         });
 }
 
 void QtTrayPlatform::deliverActivation(QSystemTrayIcon::ActivationReason reason) {

@@ -41,9 +41,13 @@ public:
     // QMenu::exec at the point; the chosen item's number or 0.
     int show(qint32 x, qint32 y, qint32 flags, bool returnChoice) override;
 
-    // For a menu the host draws: called with the item's number whenever one of
-    // the items is triggered from outside (the host's click), not from show().
-    void setChoiceHandler(std::function<void(int)> handler) { m_onChosen = std::move(handler); }
+    // QMenu::popup at the point.
+    void popUp(qint32 x, qint32 y) override;
+
+    // For a menu the host draws: opened is called when the host is about to
+    // draw it, chosen with the item's number when one of its items is triggered
+    // outside show() (in the host's menu, or in the one popUp shows).
+    void setHostHandlers(std::function<void()> opened, std::function<void(int)> chosen);
 
     // For the owner's tests and for drawing checks.
     QMenu* menu() const { return m_menu.get(); }
@@ -64,7 +68,9 @@ private:
     std::vector<Item> m_items;
     QVariant m_imageList;
     quint32 m_owner = 0;
+    std::function<void()> m_onOpened;
     std::function<void(int)> m_onChosen;
+    bool m_poppingUp = false;
 };
 
 // What the owner of the tray needs of the desktop besides the component's own
@@ -97,7 +103,9 @@ public:
 // platform creates becomes the icon's context menu, which Qt exports over
 // com.canonical.dbusmenu for the host to draw; its opening and the chosen item
 // come back through the notification sink, the choice one event-loop turn
-// later, so that the host's D-Bus call has its reply before any box opens.
+// later, so that the host's D-Bus call has its reply before any box opens. A
+// host that draws no menu (swaybar) calls ContextMenu instead, reported as
+// Context like a right click; then the menu pops up without waiting.
 //
 // SetForegroundWindow has nothing to do here: QMenu::exec closes the menu by
 // itself when the user clicks elsewhere.

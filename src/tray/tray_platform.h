@@ -65,6 +65,13 @@ public:
     // Blocks until the menu closes; the index of the chosen item, 0 or less when
     // nothing was chosen. The component passes 0 and true as the last two.
     virtual int show(qint32 x, qint32 y, qint32 flags, bool returnChoice) = 0;
+    // MenuRoad::HostDraws only, for a host that asks the program to show the
+    // menu itself: shows it at the point and returns at once; the choice comes
+    // like a choice in the host's menu.
+    virtual void popUp(qint32 x, qint32 y) {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+    }
 };
 
 // Receives the mouse notifications of the icon: the identifier of the mouse

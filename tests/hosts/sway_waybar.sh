@@ -122,15 +122,14 @@ shot 01-started
 # host's calls are made here as waybar makes them (a right click calls
 # AboutToShow on the menu, a chosen item sends Event "clicked"), and those of a
 # host that ignores the exported menu (ContextMenu).
-step "a host's ContextMenu call is answered at once and opens no window of ours"
-windows >"$ART/windows-before.txt"
+step "swaybar's right click, a ContextMenu call: answered at once, our menu pops up"
 timeout 5 busctl --user call "$SERVICE" "$ITEM_PATH" org.kde.StatusNotifierItem ContextMenu ii 14 14 ||
     fail "ContextMenu got no reply within 5 s"
-sleep 0.5
-windows >"$ART/windows-after.txt"
-cmp -s "$ART/windows-before.txt" "$ART/windows-after.txt" ||
-    fail "windows changed: $(cat "$ART/windows-after.txt")"
-
+# Wayland lets a menu without a window of its own appear only as a window.
+wait_until 10 window_focused "kormilus-client" || fail "no menu popped up: $(windows | paste -sd' ')"
+shot 02-context-menu
+key -k Escape
+wait_until 10 window_gone "kormilus-client" || fail "the menu did not close on Escape"
 step "the menu opens while connected: «Включить» off, «Выключить» on"
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
     fail "AboutToShow failed"

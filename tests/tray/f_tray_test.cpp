@@ -344,7 +344,22 @@ TEST_F(HostDrawnMenuTest, OpeningIsTheRightClickAndShowMenuNeitherShowsNorWaits)
     platform.hostOpensMenu();
     EXPECT_EQ(events.events, QStringList({"down 2", "up 2"}));
     EXPECT_TRUE(platform.menu->shown.empty()) << "the host draws the menu; nothing of ours opens";
+    EXPECT_TRUE(platform.menu->poppedUp.empty());
     EXPECT_TRUE(platform.foreground.empty());
+}
+
+TEST_F(HostDrawnMenuTest, AHostThatDrawsNoMenuGetsOursWithoutWaiting) {
+    // swaybar calls ContextMenu, which Qt reports as a right click on the icon.
+    events.onMouseDown = [&](int) { tray.ShowMenu(); };
+    platform.cursor = {12, 14};
+    platform.mouse(WM_RBUTTONDOWN);
+    platform.mouse(WM_RBUTTONUP);
+    EXPECT_TRUE(platform.menu->shown.empty()) << "nothing may wait inside the host's call";
+    ASSERT_EQ(platform.menu->poppedUp.size(), 1u);
+    EXPECT_EQ(platform.menu->poppedUp[0].x, 12);
+    EXPECT_EQ(platform.menu->poppedUp[0].y, 14);
+    platform.hostChooses(4);
+    EXPECT_EQ(events.events, QStringList({"down 2", "up 2", "menu 4 on"}));
 }
 
 TEST_F(HostDrawnMenuTest, TheHostsChoiceRaisesMenuClickWithIndexAndKey) {

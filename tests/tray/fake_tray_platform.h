@@ -37,6 +37,7 @@ struct FakeMenuState {
     bool refuseNextAdd = false;
     std::deque<int> choices;  // show() answers the next, 0 when none is queued
     std::vector<Shown> shown;
+    std::vector<Shown> poppedUp;  // popUp() calls: x, y
     std::function<void()> whileShown;
     bool released = false;
     bool showing = false;
@@ -77,6 +78,7 @@ public:
         item(index);  // checks the index
         m_state->items.erase(m_state->items.begin() + (index - 1));
     }
+    void popUp(qint32 x, qint32 y) override { m_state->poppedUp.push_back({x, y, 0, false}); }
     int show(qint32 x, qint32 y, qint32 flags, bool returnChoice) override {
         m_state->shown.push_back({x, y, flags, returnChoice});
         m_state->showing = true;

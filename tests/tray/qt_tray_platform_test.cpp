@@ -124,19 +124,27 @@ TEST_F(QtTrayTest, MenuItemsKeepTheirFlagsSeparatorsAndNumbers) {
     EXPECT_THROW(tray.Checked(QStringLiteral("sub")), TrayError);
 }
 
-TEST(QtPopupMenuTest, ATriggerFromOutsideReportsTheItemsCurrentNumber) {
+TEST(QtPopupMenuTest, ForAHostTriggersReportTheItemsCurrentNumberAndOnlyTheHostsOpening) {
     QtPopupMenu menu;
     std::vector<int> chosen;
+    int opened = 0;
     for (const char* key : {"a", "b", "c"}) {
         menu.addItem(QString::fromLatin1(key), QString(), 0, 0, -1, false, true,
                      QString::fromLatin1(key));
     }
-    menu.action(3)->trigger();  // no handler yet: nothing, and nothing breaks
-    menu.setChoiceHandler([&](int index) { chosen.push_back(index); });
+    menu.action(3)->trigger();  // no handlers yet: nothing, and nothing breaks
+    menu.setHostHandlers([&] { ++opened; }, [&](int index) { chosen.push_back(index); });
     menu.action(3)->trigger();
     menu.removeItem(1);
     menu.action(2)->trigger();  // "c" is number 2 now
     EXPECT_EQ(chosen, std::vector<int>({3, 2}));
+
+    emit menu.menu()->aboutToShow();  // as Qt raises it for the host's AboutToShow
+    EXPECT_EQ(opened, 1);
+    menu.popUp(10, 10);  // our own popup opens without waiting and is no host's opening
+    EXPECT_TRUE(menu.menu()->isVisible());
+    EXPECT_EQ(opened, 1);
+    menu.menu()->hide();
 }
 
 }  // namespace
