@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The client on Wayland: a headless sway with waybar's tray (a StatusNotifierItem
-# host) on a private session bus; the client runs with QT_QPA_PLATFORM=wayland
-# and is driven by keys (wtype) and by sway's own pointer (swaymsg seat cursor).
-# sway refuses to run as root: run as root, the test runs everything as the
-# unprivileged user nobody.
-#   sway_waybar.sh BIN_DIR ARTIFACT_DIR
+# The client on Wayland: a headless sway with a bar whose tray is a
+# StatusNotifierItem host (waybar, or sway's own swaybar), on a private session
+# bus; the client runs with QT_QPA_PLATFORM=wayland and is driven by keys
+# (wtype) and by the host's D-Bus calls. sway refuses to run as root: run as
+# root, the test runs everything as the unprivileged user nobody.
+#   sway.sh BIN_DIR ARTIFACT_DIR waybar|swaybar
 set -uo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/common.sh"
 BIN_DIR="$1"
-ART="${2:-}/sway-waybar"
+BAR="${3:-${KORMILUS_HOSTS_BAR:-waybar}}"
+ART="${2:-}/sway-$BAR"
 
-need sway swaymsg waybar grim wtype busctl dbus-run-session python3 pdfinfo
+need sway swaymsg "$BAR" grim wtype busctl dbus-run-session python3 pdfinfo
 
 if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     rm -rf "$ART"
@@ -41,17 +42,20 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
         chmod 711 "$STAGE"
         chmod -R a+rX "$STAGE/bin" "$STAGE/scripts"
         BIN_DIR="$STAGE/bin"
-        SCRIPT="$STAGE/scripts/sway_waybar.sh"
+        SCRIPT="$STAGE/scripts/sway.sh"
         RUN="$STAGE/run"
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     fi
     mkdir -p "$RUN/home/.config/waybar" "$RUN/runtime"
     cp "$HERE/waybar.json" "$RUN/home/.config/waybar/config"
+    bar_command=""
+    [ "$BAR" = swaybar ] || bar_command="swaybar_command $BAR"
     cat >"$RUN/home/sway.conf" <<CONF
 output HEADLESS-1 resolution 1024x768
 default_border normal
 bar {
-    swaybar_command waybar
+    position top
+    $bar_command
 }
 CONF
     chmod 700 "$RUN/runtime"
@@ -59,7 +63,7 @@ CONF
     [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
     "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
         XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
-        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" \
+        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" KORMILUS_HOSTS_BAR="$BAR" \
         dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
     exit $?
 fi
@@ -86,7 +90,7 @@ on_failure() { shot failed; windows >"$ART/windows-failed.txt"; }
 # lost on the way: wtype waits a moment, then a Shift goes first.
 key() { wtype -s 200 -k Shift_L "$@"; sleep 0.15; }
 
-step "headless sway with waybar"
+step "headless sway with $BAR"
 export WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
 start_bg "$ART/sway.log" sway -c "$HOME/sway.conf"
 wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -1; }
@@ -96,7 +100,7 @@ export WAYLAND_DISPLAY="$(wayland_socket)"
 has_ipc_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
 wait_until 10 has_ipc_socket || fail "no sway IPC socket"
 export SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)"
-wait_until 20 sni_host_registered || fail "waybar registered no StatusNotifierItem host"
+wait_until 20 sni_host_registered || fail "$BAR registered no StatusNotifierItem host"
 
 step "the client starts on Wayland against the sample server"
 start_bg "$ART/server.log" "$BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0
@@ -118,10 +122,10 @@ sni_find_menu "$ART"
 shot 01-started
 
 
-# Headless sway has no pointer device, so nothing can click waybar's item: the
-# host's calls are made here as waybar makes them (a right click calls
-# AboutToShow on the menu, a chosen item sends Event "clicked"), and those of a
-# host that ignores the exported menu (ContextMenu).
+# Headless sway has no pointer device, so nothing can click the bar's item:
+# the host's calls are made here as the hosts make them. swaybar's right click
+# calls ContextMenu; waybar's opens the exported menu (AboutToShow) and a chosen
+# item sends Event "clicked".
 step "swaybar's right click, a ContextMenu call: answered at once, our menu pops up"
 timeout 5 busctl --user call "$SERVICE" "$ITEM_PATH" org.kde.StatusNotifierItem ContextMenu ii 14 14 ||
     fail "ContextMenu got no reply within 5 s"
