@@ -121,7 +121,6 @@ step "the item is registered with an exported menu of nine items"
 sni_find_menu "$ART"
 shot 01-started
 
-
 # Headless sway has no pointer device, so nothing can click the bar's item:
 # the host's calls are made here as the hosts make them. swaybar's right click
 # calls ContextMenu; waybar's opens the exported menu (AboutToShow) and a chosen
@@ -134,6 +133,7 @@ wait_until 10 window_focused "kormilus-client" || fail "no menu popped up: $(win
 shot 02-context-menu
 key -k Escape
 wait_until 10 window_gone "kormilus-client" || fail "the menu did not close on Escape"
+
 step "the menu opens while connected: «Включить» off, «Выключить» on"
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null ||
     fail "AboutToShow failed"
@@ -152,7 +152,7 @@ wait_until 10 sni_states_are "Включить|false Выключить|true" ||
 step "«Настройки» opens the main window"
 sni_click "$SERVICE" "$MENU" "Настройки" >/dev/null || fail "no item «Настройки»"
 wait_until 10 window_open "Клиент" || fail "the main window «Клиент» did not open"
-shot 02-settings
+shot 03-settings
 
 step "the road by keys: a dish, the report, the preview, a PDF page"
 CALORIE="Запрос калорийности с сервера"
@@ -162,9 +162,9 @@ key -k Return  # from the bases into the dishes
 key -k Down    # the first dish
 wait_until 10 grep -q "GetHSDishes=Первые блюда<Str>Борщ" "$ART/server.log" ||
     fail "no composition request for the first dish"
-sleep 0.5      # the composition arrives
+sleep 0.5      # the reply the server sent reaches the client
 key -k Return  # adds the dish with its own portion: «Добавить (1)»
-shot 03-dish-added
+shot 04-dish-added
 # «Печать» (Alt+П) opens a preview with the focus on the page; Tab reaches its
 # print button, and with no printer it asks for a PDF file. A key lost on a
 # loaded machine would leave the focus unknown: the preview is then closed and
@@ -177,7 +177,7 @@ print_to_pdf() {
         wait_until 5 window_focused "$CALORIE" || continue
         key -M alt -k Cyrillic_pe -m alt
         wait_until 10 window_focused "$PREVIEW" || continue
-        [ "$attempt" -gt 1 ] || shot 04-preview
+        [ "$attempt" -gt 1 ] || shot 05-preview
         key -k Tab -k space
         wait_until 5 window_open "Сохранить отчет в PDF" && return 0
         echo "attempt $attempt: no dialog; the preview is opened afresh"
@@ -187,7 +187,7 @@ print_to_pdf() {
     return 1
 }
 print_to_pdf || fail "no preview with a «Сохранить отчет в PDF» dialog"
-shot 05-save-dialog
+shot 06-save-dialog
 key -k Return
 pdf_saved() { compgen -G "$HOME/Калорийность *.pdf" >/dev/null; }
 wait_until 10 pdf_saved || fail "no PDF file in $HOME"
@@ -197,7 +197,7 @@ pdfinfo "$PDF" | grep -Eq "^Pages: +1$" || fail "the PDF is not one page: $(pdfi
 step "«Выход», «Нет»: the program goes on"
 sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выход»"
 wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
-shot 06-exit-question
+shot 07-exit-question
 key -k Escape
 wait_until 10 window_gone "Сервер рецептур" || fail "the question stayed open"
 is_running "$CLIENT" || fail "the client ended on «Нет»"
@@ -207,5 +207,5 @@ sni_click "$SERVICE" "$MENU" "Выход" >/dev/null || fail "no item «Выхо
 wait_until 10 window_focused "Сервер рецептур" || fail "no exit question"
 key -k Return
 sni_ended_cleanly "$CLIENT"
-shot 07-ended
+shot 08-ended
 echo "PASSED (screenshots in $ART)"
