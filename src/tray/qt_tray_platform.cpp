@@ -34,7 +34,7 @@ bool statusNotifierHostAtFirstQuery() {
 
 QtPopupMenu::QtPopupMenu() : m_menu(std::make_unique<QMenu>()) {}
 
-QtPopupMenu::~QtPopupMenu() = default;
+QtPopupMenu::~QtPopupMenu() { m_link->owner = nullptr; }
 
 const QtPopupMenu::Item* QtPopupMenu::item(int index) const {
     if (index < 1 || index > itemCount()) return nullptr;
@@ -75,27 +75,27 @@ int QtPopupMenu::addItem(const QString& caption, const QString& secondText, qint
     entry->setChecked(checked);
     entry->setEnabled(enabled);
     target->addAction(entry);
-    QObject::connect(entry, &QAction::triggered, m_menu.get(), [this, entry] {
+    QObject::connect(entry, &QAction::triggered, m_menu.get(), [link = m_link, entry] {
         // exec() reports its own choice; this is for a host that draws the menu.
-        if (m_onChosen) m_onChosen(indexOf(entry));
+        if (link->owner && link->chosen) link->chosen(link->owner->indexOf(entry));
     });
     m_items.push_back({entry, key, itemData, parent});
     return itemCount();
 }
 
 void QtPopupMenu::setHostHandlers(std::function<void()> opened, std::function<void(int)> chosen) {
-    m_onOpened = std::move(opened);
-    m_onChosen = std::move(chosen);
-    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
+    m_link->opened = std::move(opened);
+    m_link->chosen = std::move(chosen);
+    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [link = m_link] {
         // Qt raises it for its own popup too; only the host's drawing counts.
-        if (m_onOpened && !m_poppingUp) m_onOpened();
+        if (link->owner && link->opened && !link->poppingUp) link->opened();
     });
 }
 
 void QtPopupMenu::popUp(qint32 x, qint32 y) {
-    m_poppingUp = true;
+    m_link->poppingUp = true;
     m_menu->popup(QPoint(x, y));
-    m_poppingUp = false;
+    m_link->poppingUp = false;
 }
 
 int QtPopupMenu::indexOf(const QAction* action) const {

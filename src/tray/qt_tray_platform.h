@@ -68,9 +68,16 @@ private:
     std::vector<Item> m_items;
     QVariant m_imageList;
     quint32 m_owner = 0;
-    std::function<void()> m_onOpened;
-    std::function<void(int)> m_onChosen;
-    bool m_poppingUp = false;
+    // What the menu's and its actions' signals reach: a handler of the menu's
+    // own may release this object, and the QMenu may then be deleted only later,
+    // so they hold this link, which forgets the object when it goes.
+    struct HostLink {
+        QtPopupMenu* owner;
+        std::function<void()> opened;
+        std::function<void(int)> chosen;
+        bool poppingUp = false;
+    };
+    std::shared_ptr<HostLink> m_link = std::make_shared<HostLink>(HostLink{this, {}, {}});
 };
 
 // What the owner of the tray needs of the desktop besides the component's own
