@@ -154,6 +154,21 @@ sni_click "$SERVICE" "$MENU" "Настройки" >/dev/null || fail "no item «
 wait_until 10 window_open "Клиент" || fail "the main window «Клиент» did not open"
 shot 03-settings
 
+step "«О программе...» shows its box, Enter closes it"
+sni_click "$SERVICE" "$MENU" "О программе..." >/dev/null || fail "no item «О программе...»"
+wait_until 10 window_focused "Кормилус 5 версия" || fail "no box «Кормилус 5 версия»"
+key -k Return
+wait_until 10 window_gone "Кормилус 5 версия" || fail "the box stayed open"
+
+step "a message to the administrator, typed in Russian, goes to the server"
+sni_click "$SERVICE" "$MENU" "Отправить сообщение администратору" >/dev/null ||
+    fail "no item «Отправить сообщение администратору»"
+wait_until 10 window_focused "Отправка сообщения администратору" || fail "no input box"
+key "Нужен борщ"
+key -k Return
+wait_until 10 grep -q "Сообщение администратору: Нужен борщ" "$ART/server.log" ||
+    fail "the server got no «\$Mess=Нужен борщ»"
+
 step "the road by keys: a dish, the report, the preview, a PDF page"
 CALORIE="Запрос калорийности с сервера"
 swaymsg -q "[title=\"^$CALORIE\"] focus" || fail "cannot focus the calorie window"
