@@ -60,6 +60,17 @@ stop_all() {
     HOSTS_PIDS=()
 }
 
+# stop_one PID: stops one process start_bg started, reaps it and forgets it.
+stop_one() {
+    local i
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    for i in "${!HOSTS_PIDS[@]}"; do
+        [ "${HOSTS_PIDS[i]}" != "$1" ] || unset 'HOSTS_PIDS[i]'
+    done
+    HOSTS_PIDS=("${HOSTS_PIDS[@]}")
+}
+
 is_running() { kill -0 "$1" 2>/dev/null; }
 
 # exit_status_within PID SECONDS: the exit status of a process start_bg

@@ -47,8 +47,7 @@ step "the client starts while no server listens"
 start_bg "$ART/probe.log" "$BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0
 wait_until 10 grep -q "Слушаю" "$ART/probe.log" || fail "the sample server did not start"
 PORT="$(grep -o "Слушаю 127.0.0.1:[0-9]*" "$ART/probe.log" | cut -d: -f2)"
-kill "$LAST_PID"
-wait "$LAST_PID" 2>/dev/null
+stop_one "$LAST_PID"
 start_bg "$ART/client.log" "$BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT"
 CLIENT=$LAST_PID
 wait_until 20 window_viewable "Tobrik" || fail "no box «Соединение не установлено!»"
