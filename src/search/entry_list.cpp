@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStyleOptionViewItem>
+
+#include "search/cut_entry_tips.h"
+#include "search/entry_display.h"
 
 namespace kormilus::search {
 
@@ -59,6 +63,8 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryList
     // entry alone and show the bar for some lists only.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CutEntryTips(*this);
+    useDistinctInactiveHighlight();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = selectionModel()->selectedIndexes();
         const int row = selected.isEmpty() ? -1 : selected.first().row();
@@ -140,6 +146,36 @@ void EntryList::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
 }
 
+namespace {
+
+Rgb rgbOf(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+
+QColor colourOf(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+}  // namespace
+
+void EntryList::useDistinctInactiveHighlight() {
+    QPalette colours = palette();
+    const auto group = [&colours](QPalette::ColorGroup g) {
+        return HighlightColours{rgbOf(colours.color(g, QPalette::Highlight)),
+                                rgbOf(colours.color(g, QPalette::HighlightedText))};
+    };
+    const HighlightColours inactive =
+        InactiveHighlight(group(QPalette::Active), group(QPalette::Inactive),
+                          rgbOf(colours.color(QPalette::Active, QPalette::Base)),
+                          rgbOf(colours.color(QPalette::Active, QPalette::Text)));
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colourOf(inactive.background));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colourOf(inactive.text));
+    setPalette(colours);
+}
+
+void EntryList::initViewItemOption(QStyleOptionViewItem* option) const {
+    QListView::initViewItemOption(option);
+    if (SelectionHighlight(hasFocus(), isActiveWindow()) == Highlight::Inactive) {
+        option->state &= ~QStyle::State_Active;
+    }
+}
+
 void EntryList::focusInEvent(QFocusEvent* event) {
     // A view that gets the focus with no current entry makes the first entry
     // current by itself. Nothing is selected that way, so no request goes out,
@@ -150,6 +186,12 @@ void EntryList::focusInEvent(QFocusEvent* event) {
     if (!hadCurrent && m_selected < 0 && currentIndex().isValid()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    viewport()->update();  // the selection changes its highlight
+}
+
+void EntryList::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 QItemSelectionModel::SelectionFlags EntryList::selectionCommand(const QModelIndex& index,

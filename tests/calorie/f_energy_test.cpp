@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,9 +46,12 @@ protected:
         side.attach(sender, log, boxes, mainWindow);
     }
     ~EnergyTest() override {
+        // The windows' own popups are top-level widgets too and go with them.
+        QList<QPointer<QWidget>> previews;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QStringLiteral("fPreView")) delete widget;
+            if (widget->objectName() == QStringLiteral("fPreView")) previews.append(widget);
         }
+        qDeleteAll(previews);
     }
 
     fEnergy& w() { return *side.window(); }
@@ -95,6 +99,7 @@ TEST_F(EnergyTest, FirstLoadAsDesigned) {
         log.lines,
         QStringList{QStringLiteral("Отправили запрос на физиологические нормы для мужчин...")});
     for (QWidget* control : w().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QFocusFrame*>(control)) continue;  // the focus mark, no control
         EXPECT_EQ(control->font().pointSizeF(), 24) << qPrintable(control->objectName());
     }
     EXPECT_EQ(ui().cMan->text(), QStringLiteral("&М"));
