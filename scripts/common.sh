@@ -12,6 +12,7 @@ KORMILUS_PACKAGES=(
     xvfb xdotool trayer x11-apps x11-utils imagemagick
     fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf
     desktop-file-utils appstream lintian man-db groff-base
+    openbox dbus at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
 )
 
 as_root() {
