@@ -6,10 +6,6 @@
 
 namespace kormilus::search {
 
-Highlight SelectionHighlight(bool listHasFocus, bool windowActive) {
-    return listHasFocus && windowActive ? Highlight::Active : Highlight::Inactive;
-}
-
 HighlightColours InactiveHighlight(const HighlightColours& active, const HighlightColours& inactive,
                                    Rgb base, Rgb text) {
     const Rgb& a = active.background;

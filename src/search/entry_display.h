@@ -8,12 +8,6 @@
 // entry is cut at the list's edge and what its tooltip then holds.
 namespace kormilus::search {
 
-// The highlight of a selected entry. A keyboard user must see which list the
-// keys go to: only the list that has the keyboard focus, in the active
-// window, shows its selection in the active highlight.
-enum class Highlight { Active, Inactive };
-Highlight SelectionHighlight(bool listHasFocus, bool windowActive);
-
 // A colour, 0 to 255 a channel.
 struct Rgb {
     int red = 0;
@@ -29,7 +23,9 @@ struct HighlightColours {
     friend bool operator==(const HighlightColours&, const HighlightColours&) = default;
 };
 
-// The inactive highlight a list shows: the palette's own when its background
+// A keyboard user must see which list the keys go to: only the list that has
+// the keyboard focus shows its selection in the active highlight, the others
+// in the inactive one. That is the inactive highlight: the palette's own when its background
 // is plainly apart from the active one (no channel within kPlainlyApart);
 // otherwise (many palettes give both groups one colour) the active
 // background let through at kInactiveShare over the list's base, under the

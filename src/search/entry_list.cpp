@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QStyleOptionViewItem>
 
 #include "search/cut_entry_tips.h"
 #include "search/entry_display.h"
@@ -169,13 +168,6 @@ void EntryList::useDistinctInactiveHighlight() {
     setPalette(colours);
 }
 
-void EntryList::initViewItemOption(QStyleOptionViewItem* option) const {
-    QListView::initViewItemOption(option);
-    if (SelectionHighlight(hasFocus(), isActiveWindow()) == Highlight::Inactive) {
-        option->state &= ~QStyle::State_Active;
-    }
-}
-
 void EntryList::focusInEvent(QFocusEvent* event) {
     // A view that gets the focus with no current entry makes the first entry
     // current by itself. Nothing is selected that way, so no request goes out,
@@ -186,12 +178,6 @@ void EntryList::focusInEvent(QFocusEvent* event) {
     if (!hadCurrent && m_selected < 0 && currentIndex().isValid()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    viewport()->update();  // the selection changes its highlight
-}
-
-void EntryList::focusOutEvent(QFocusEvent* event) {
-    QListView::focusOutEvent(event);
-    viewport()->update();
 }
 
 QItemSelectionModel::SelectionFlags EntryList::selectionCommand(const QModelIndex& index,

@@ -65,11 +65,7 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // The selection shows in the active highlight only while this list has
-    // the keyboard focus: the other list of the window shows the inactive one.
-    void initViewItemOption(QStyleOptionViewItem* option) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
     // The program's own search replaces the view's type-ahead.
@@ -77,6 +73,8 @@ protected:
 
 private:
     void flushPending() const;
+    // The view shows a selection in the active highlight only while it has
+    // the keyboard focus; the palette's inactive one must differ from it.
     void useDistinctInactiveHighlight();
 
     EntryListModel* m_model;
