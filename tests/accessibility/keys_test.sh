@@ -10,4 +10,4 @@ setxkbmap -layout us,ru
 start_server
 start_client
 /usr/bin/python3 "$HERE/keys_test.py"
-import -window root "$ARTIFACTS/keys.png"
+import -window root "$ARTIFACTS/keys_test.png"

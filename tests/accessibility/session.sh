@@ -4,13 +4,14 @@
 # stopped by its own PID on exit. Needs KORMILUS_BIN_DIR and ARTIFACTS.
 
 A11Y_PIDS=()
+A11Y_NAME="$(basename "$0" .sh)"  # names this test's artifacts
 A11Y_DIR="$(mktemp -d)"
 chmod 700 "$A11Y_DIR"
 
 a11y_cleanup() {
     local status=$? i
     if [ "$status" -ne 0 ] && [ -n "${DISPLAY:-}" ]; then
-        import -window root "$ARTIFACTS/$(basename "$0" .sh)-failed.png" 2>/dev/null || true
+        import -window root "$ARTIFACTS/$A11Y_NAME-failed.png" 2>/dev/null || true
     fi
     for ((i = ${#A11Y_PIDS[@]} - 1; i >= 0; i--)); do
         kill "${A11Y_PIDS[i]}" 2>/dev/null || true
@@ -42,17 +43,20 @@ start_display() {
     export XDG_RUNTIME_DIR="$A11Y_DIR/runtime" XDG_CONFIG_HOME="$A11Y_DIR/config"
     mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
-    openbox --sm-disable >/dev/null 2>&1 &
-    A11Y_PIDS+=($!)
+    openbox --sm-disable >"$ARTIFACTS/$A11Y_NAME-openbox.log" 2>&1 &
+    WM_PID=$!
+    A11Y_PIDS+=($WM_PID)
     wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
         fail "openbox did not start"
+    kill -0 "$WM_PID" || fail "openbox ended"
 }
 
 start_server() {
-    "$KORMILUS_BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0 >"$ARTIFACTS/server.log" 2>&1 &
+    local log="$ARTIFACTS/$A11Y_NAME-server.log"
+    "$KORMILUS_BIN_DIR/kormilus-demo-server" --listen 127.0.0.1:0 >"$log" 2>&1 &
     A11Y_PIDS+=($!)
     port_of_server() {
-        PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$ARTIFACTS/server.log")"
+        PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")"
         [ -n "$PORT" ]
     }
     wait_for 100 port_of_server || fail "the sample server did not start"
@@ -62,7 +66,7 @@ start_server() {
 # stays on the task bar, minimized.
 start_client() {
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
-        "$KORMILUS_BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT" >"$ARTIFACTS/client.log" 2>&1 &
+        "$KORMILUS_BIN_DIR/kormilus-client" --server "127.0.0.1:$PORT" >"$ARTIFACTS/$A11Y_NAME-client.log" 2>&1 &
     CLIENT_PID=$!
     A11Y_PIDS+=($CLIENT_PID)
 }

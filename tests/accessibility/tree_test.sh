@@ -8,4 +8,4 @@ start_display
 start_server
 start_client
 /usr/bin/python3 "$HERE/tree_test.py"
-import -window root "$ARTIFACTS/tree.png"
+import -window root "$ARTIFACTS/tree_test.png"
