@@ -21,7 +21,8 @@ HighlightColours InactiveHighlight(const HighlightColours& active, const Highlig
 
 QString TipText(const QString& entry) {
     if (entry.size() <= kTipCharacters) return entry;
-    return entry.left(kTipCharacters) + QStringLiteral("… (всего знаков: %1)").arg(entry.size());
+    return entry.left(kTipCharacters) +
+           QStringLiteral("… (показано начало, всего символов: %1)").arg(entry.size());
 }
 
 bool IsCut(const QString& entry, int textWidth, int room) {

@@ -38,7 +38,7 @@ HighlightColours InactiveHighlight(const HighlightColours& active, const Highlig
 // What of an entry's text is measured and shown in its tooltip: the whole text
 // up to kTipCharacters, so that a name of megabytes costs no more than a long
 // one; longer texts keep their beginning and a note of their full length.
-inline constexpr qsizetype kTipCharacters = 4000;
+inline constexpr qsizetype kTipCharacters = 3000;
 QString TipText(const QString& entry);
 
 // An entry is cut when its text (`textWidth` wide) is wider than the room the

@@ -38,8 +38,9 @@ TEST(EntryDisplayTest, TipOfAHugeEntryKeepsItsBeginningAndNamesItsLength) {
     const QString huge = QString(kTipCharacters, u'а') + QString(2 * 1024 * 1024, u'б');
     const QString tip = TipText(huge);
     EXPECT_TRUE(tip.startsWith(QString(kTipCharacters, u'а') + u'…')) << qPrintable(tip.right(40));
-    EXPECT_TRUE(tip.endsWith(QStringLiteral("(всего знаков: %1)").arg(huge.size())));
-    EXPECT_LT(tip.size(), kTipCharacters + 40);
+    EXPECT_TRUE(
+        tip.endsWith(QStringLiteral("(показано начало, всего символов: %1)").arg(huge.size())));
+    EXPECT_LT(tip.size(), kTipCharacters + 60);
     // Its width is never measured: it is cut whatever the room.
     EXPECT_EQ(CutEntryTip(huge, 0, 100000), tip);
 }

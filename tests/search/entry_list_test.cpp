@@ -124,8 +124,9 @@ TEST(EntryListTest, CutEntryShowsItsWholeTextAsItsTooltip) {
     const std::optional<QString> tip = hoverRow(0);
     ASSERT_TRUE(tip);
     EXPECT_TRUE(tip->startsWith(QString(100, u'щ')));
-    EXPECT_TRUE(tip->endsWith(QStringLiteral("(всего знаков: %1)").arg(huge.size())));
-    EXPECT_LT(tip->size(), 5000);
+    EXPECT_TRUE(
+        tip->endsWith(QStringLiteral("(показано начало, всего символов: %1)").arg(huge.size())));
+    EXPECT_LT(tip->size(), 4000);
     QToolTip::hideText();
 }
 
