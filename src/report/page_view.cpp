@@ -4,12 +4,14 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+#include "link/base/qt_accessibility.h"
+
 namespace kormilus::report {
 namespace {
 
 // The page as assistive technology sees it: a read-only document whose text
 // is the report's lines.
-class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class PageAccessible : public QAccessibleWidget, public link::ReadOnlyAccessibleText {
 public:
     explicit PageAccessible(PageView* page) : QAccessibleWidget(page, QAccessible::Document) {}
 
@@ -24,33 +26,9 @@ public:
         return state;
     }
 
-    // QAccessibleTextInterface: the text, no selection, no caret of its own.
-    QString text(int startOffset, int endOffset) const override {
-        const QString& all = page().text();
-        startOffset = qBound(0, startOffset, int(all.size()));
-        endOffset =
-            endOffset < 0 ? int(all.size()) : qBound(startOffset, endOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
-    }
     using QAccessibleWidget::text;
-    int characterCount() const override { return int(page().text().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
-    }
+    using ReadOnlyAccessibleText::text;
+    QString wholeText() const override { return page().text(); }
 
 private:
     const PageView& page() const { return *static_cast<const PageView*>(widget()); }

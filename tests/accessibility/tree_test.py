@@ -65,6 +65,13 @@ def main():
     dish = dishes[0].name
     check_window("Клиент")
     check_window(CALORIE)
+    # A combo box is named by its label; what is chosen in it reads as its text.
+    for name in ("КФА", "Возраст"):
+        box = find(calorie, name, "combo box")
+        chosen = wait_until("the entry of %s" % name, lambda: text_of(box))
+        if chosen not in [entry.name for entry in box[0]]:
+            fail("%s reads %r, none of its entries" % (name, chosen))
+        print("ok: %s reads %r" % (name, chosen))
 
     # One dish into the report with the keyboard, then the preview.
     bases = find(calorie, "Базы рецептур", "list")

@@ -30,14 +30,20 @@ public:
 
 // A combo box named by its accessible name, its chosen entry its value, its
 // list its one child; the list opens with the press and show-menu actions.
-class NamedComboAccessible : public QAccessibleWidget {
+class NamedComboAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
 public:
     explicit NamedComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return box()->currentText();
         return QAccessibleWidget::text(t);
     }
+    using ReadOnlyAccessibleText::text;
+    QString wholeText() const override { return box()->currentText(); }
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
         return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
@@ -104,6 +110,14 @@ private:
 };
 
 }  // namespace
+
+QString ReadOnlyAccessibleText::text(int startOffset, int endOffset) const {
+    const QString all = wholeText();
+    const int size = int(all.size());
+    startOffset = qBound(0, startOffset, size);
+    endOffset = endOffset < 0 ? size : qBound(startOffset, endOffset, size);
+    return all.mid(startOffset, endOffset - startOffset);
+}
 
 void presentAsFrame(QWidget* window) {
     installFactory();
