@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QPainter>
-#include <QPointer>
 
 namespace kormilus::link {
 namespace {
@@ -84,8 +83,9 @@ void installFactory() {
     (void)installed;
 }
 
-// The frame follows its control as it moves and resizes; it lies outside the
-// control, over its neighbours, and lets the mouse through.
+// The frame follows its control as it moves and resizes; it lies around the
+// control, outside it, and lets the mouse through. The style stacks it just
+// under the control, so a neighbour stacked above may cover one side.
 class FocusMarker : public QFocusFrame {
 public:
     explicit FocusMarker(QWidget* window) : QFocusFrame(window), m_window(window) {
