@@ -14,6 +14,8 @@ KORMILUS_PACKAGES=(
     desktop-file-utils appstream lintian man-db groff-base
     # The tray on StatusNotifierItem hosts (tests/hosts/): Xfce's panel, sway with waybar.
     openbox xfce4-panel sway waybar grim wtype qt6-wayland dbus-daemon systemd python3
+    # Accessibility tests (tests/accessibility/): a real AT-SPI client and both keyboard groups.
+    dbus at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
 )
 
 as_root() {

@@ -9,9 +9,13 @@
 #include <array>
 #include <cmath>
 
+#include "calorie/access_keys.h"
 #include "calorie/energy_rules.h"
 #include "calorie/norms.h"
+#include "calorie/qt_access_keys.h"
+#include "link/base/qt_accessibility.h"
 #include "recipes/qt_numeric_box.h"
+#include "search/cut_entry_tips.h"
 #include "search/list_search.h"
 
 namespace kormilus::calorie {
@@ -53,6 +57,7 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     setObjectName(QStringLiteral("fEnergy"));
     setWindowTitle(kCaption);
     setWindowIcon(calorieWindowIcon());
+    link::presentAsFrame(this);
     m_grid = {float(kTwipsPerInch / logicalDpiX()), float(kTwipsPerInch / logicalDpiY())};
     for (const auto& [place, widget] : bindings()) {
         widget->setGeometry(toPixels(kDesignLayout.*place));
@@ -60,6 +65,8 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     resize(int(std::lround(kDesignWindowWidth / m_grid.x)) - kAssumedFrameWidth,
            int(std::lround(kDesignWindowHeight / m_grid.y)) - kAssumedFrameHeight);
     connectControls();
+    addOtherGroupAccessKeys(this);
+    link::markFocusedControls(this);
     Form_Load();
 }
 
@@ -112,6 +119,16 @@ fEnergy::Controls fEnergy::createControls(QWidget* window) {
     c.cPrint = named(new QPushButton(QStringLiteral("&Печать"), window), "cPrint");
     for (QPushButton* button : {c.cClear, c.cAdd, c.cClearall, c.cPrint}) {
         button->setAutoDefault(false);
+    }
+    // Assistive technology names a control as a sighted user reads it: by the
+    // caption beside it; the lists have none and get a short name.
+    c.lBases->setAccessibleName(QStringLiteral("Базы рецептур"));
+    c.lDishes->setAccessibleName(QStringLiteral("Блюда"));
+    link::nameComboBox(c.cKFA, CaptionText(c.lKFA->text()));
+    link::nameComboBox(c.cVozr, CaptionText(c.lVozr->text()));
+    c.tOut->setAccessibleName(CaptionText(c.lOut->text()));
+    for (QComboBox* box : {c.cKFA, c.cVozr}) {
+        new search::CutComboTips(*box);
     }
     return c;
 }

@@ -14,7 +14,9 @@
 #include <QToolButton>
 
 #include "link/base/boxes.h"
+#include "link/base/qt_accessibility.h"
 #include "report/form_kkal.h"
+#include "report/page_view.h"
 #include "report/picture_surface.h"
 #include "report/report_format.h"
 
@@ -35,26 +37,6 @@ constexpr TwipRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
 const QString kNoPrinterTip =
     QStringLiteral("Принтер не установлен: страница будет сохранена в файл PDF");
-
-// PI: the white page, repainted from the retained picture.
-class PageView : public QWidget {
-public:
-    PageView(const QPicture& page, QWidget* parent) : QWidget(parent), m_page(page) {
-        setObjectName(QStringLiteral("PI"));
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.drawPicture(0, 0, m_page);
-    }
-
-private:
-    const QPicture& m_page;
-};
 
 // The picture of cmdPrint: a small printer with a sheet in it.
 QIcon printerIcon() {
@@ -112,6 +94,7 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     setObjectName(QStringLiteral("fPreView"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Предварительный просмотр "));
+    link::presentAsFrame(this);
     if (!m_options.askPdfFileName) {
         m_options.askPdfFileName = [this](const QString& suggested) {
             return askPdfFileNameWithDialog(this, suggested);
@@ -124,6 +107,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     m_cmdPrint->setIcon(printerIcon());
     m_cmdPrint->setIconSize(QSize(20, 20));
+    // The button shows a picture and no caption; its tooltip names the printer.
+    m_cmdPrint->setAccessibleName(QStringLiteral("Печать"));
     // A click must leave the focus on the page, or the arrow keys stop scrolling.
     m_cmdPrint->setFocusPolicy(Qt::TabFocus);
     place(m_cmdPrint, kPrintPlace);
@@ -139,6 +124,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     place(m_lPrinters, kPrintersCaptionPlace);
     m_lPrinters->adjustSize();
     m_lPrinters->hide();
+    m_lPrinters->setBuddy(m_cPrinters);
+    link::nameComboBox(m_cPrinters, m_lPrinters->text());
 
     m_piBack = new QWidget(this);
     m_piBack->setObjectName(QStringLiteral("piBack"));
@@ -186,6 +173,7 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     Show_Printers(*m_cPrinters);
     Form_Kkal(PI, report, m_options.today);
     m_page = PI.finish();
+    m_PI->setTextLines(PI.textLines());
     m_PI->update();
     showPrinterTip();
 
@@ -193,6 +181,7 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
     }
+    link::markFocusedControls(this);
     m_PI->setFocus();
 }
 

@@ -20,6 +20,8 @@ class Boxes;
 
 namespace kormilus::report {
 
+class PageView;
+
 // What a preview asks of the system; tests replace parts of it.
 struct PreviewOptions {
     QDate today = QDate::currentDate();
@@ -87,7 +89,7 @@ private:
     QWidget* m_piBack;
     QScrollBar* m_VS;
     QScrollBar* m_HS;
-    QWidget* m_PI;
+    PageView* m_PI;
 };
 
 }  // namespace kormilus::report

@@ -77,6 +77,7 @@ void PictureSurface::drawText(double x, double y, const QString& line) {
     applyFont();
     const QFontMetricsF metrics(m_painter.font(), &m_picture);
     m_painter.drawText(QPointF(x, y + metrics.ascent()), line);
+    m_text.add(x, y, line);
 }
 
 }  // namespace kormilus::report

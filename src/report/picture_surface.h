@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include "report/page_surface.h"
+#include "report/page_text.h"
 
 namespace kormilus::report {
 
@@ -29,6 +30,8 @@ public:
     static double twipsPerPixelY();
 
     double lineHeight() const override;
+    // What is drawn on the page, line by line.
+    QStringList textLines() const { return m_text.lines(); }
 
 protected:
     void drawText(double x, double y, const QString& line) override;
@@ -41,6 +44,7 @@ private:
     QSize m_size;
     mutable QPainter m_painter;
     mutable PageFont m_painterFont;
+    PageText m_text;
 };
 
 }  // namespace kormilus::report

@@ -4,6 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "search/cut_entry_tips.h"
+#include "search/entry_display.h"
+
 namespace kormilus::search {
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
@@ -59,6 +62,8 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(new EntryList
     // entry alone and show the bar for some lists only.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CutEntryTips(*this);
+    useDistinctInactiveHighlight();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = selectionModel()->selectedIndexes();
         const int row = selected.isEmpty() ? -1 : selected.first().row();
@@ -138,6 +143,29 @@ void EntryList::flushPending() const {
 void EntryList::paintEvent(QPaintEvent* event) {
     flushPending();
     QListView::paintEvent(event);
+}
+
+namespace {
+
+Rgb rgbOf(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+
+QColor colourOf(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+}  // namespace
+
+void EntryList::useDistinctInactiveHighlight() {
+    QPalette colours = palette();
+    const auto group = [&colours](QPalette::ColorGroup g) {
+        return HighlightColours{rgbOf(colours.color(g, QPalette::Highlight)),
+                                rgbOf(colours.color(g, QPalette::HighlightedText))};
+    };
+    const HighlightColours inactive =
+        InactiveHighlight(group(QPalette::Active), group(QPalette::Inactive),
+                          rgbOf(colours.color(QPalette::Active, QPalette::Base)),
+                          rgbOf(colours.color(QPalette::Active, QPalette::Text)));
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colourOf(inactive.background));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colourOf(inactive.text));
+    setPalette(colours);
 }
 
 void EntryList::focusInEvent(QFocusEvent* event) {

@@ -73,6 +73,9 @@ protected:
 
 private:
     void flushPending() const;
+    // The view shows a selection in the active highlight only while it has
+    // the keyboard focus; the palette's inactive one must differ from it.
+    void useDistinctInactiveHighlight();
 
     EntryListModel* m_model;
     mutable QStringList m_pending;

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include "calorie/calorie_side.h"
@@ -16,6 +18,7 @@
 #include "recipes/composition.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
+#include "support/tooltips.h"
 
 namespace kormilus::calorie {
 namespace {
@@ -45,9 +48,12 @@ protected:
         side.attach(sender, log, boxes, mainWindow);
     }
     ~EnergyTest() override {
+        // The windows' own popups are top-level widgets too and go with them.
+        QList<QPointer<QWidget>> previews;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QStringLiteral("fPreView")) delete widget;
+            if (widget->objectName() == QStringLiteral("fPreView")) previews.append(widget);
         }
+        qDeleteAll(previews);
     }
 
     fEnergy& w() { return *side.window(); }
@@ -95,6 +101,7 @@ TEST_F(EnergyTest, FirstLoadAsDesigned) {
         log.lines,
         QStringList{QStringLiteral("Отправили запрос на физиологические нормы для мужчин...")});
     for (QWidget* control : w().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QFocusFrame*>(control)) continue;  // the focus mark, no control
         EXPECT_EQ(control->font().pointSizeF(), 24) << qPrintable(control->objectName());
     }
     EXPECT_EQ(ui().cMan->text(), QStringLiteral("&М"));
@@ -290,6 +297,131 @@ TEST_F(EnergyTest, EachPrintClickOpensOneMorePreview) {
     }
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(w().isVisible()) << "the previews do not block the window";
+}
+
+// With the Latin group active the keyboard gives Alt and the key of the
+// Russian letter (Alt+G for «П»): it reaches the control of the caption, as
+// Alt+П does, unless a shortcut of the window takes that key.
+TEST_F(EnergyTest, AccessKeysWorkFromTheLatinGroup) {
+    basesArrive();
+    side.receiveNorms(kNorms);
+    const auto altKey = [this](Qt::Key key, Qt::KeyboardModifiers more = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier | more);
+    };
+    const struct {
+        Qt::Key key;
+        QWidget* control;
+    } focusing[] = {
+        {Qt::Key_R, ui().cKFA},      {Qt::Key_D, ui().cVozr},         {Qt::Key_S, ui().tOut},
+        {Qt::Key_V, ui().cMan},      {Qt::Key_Semicolon, ui().cGirl}, {Qt::Key_L, ui().cAdd},
+        {Qt::Key_J, ui().cClearall},
+    };
+    for (const auto& c : focusing) {
+        altKey(c.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.control->hasFocus(); }, 2000))
+            << qPrintable(c.control->objectName());
+    }
+    // The clicks came too (a moment after the focus): Alt+V chose women, Alt+;
+    // men again.
+    const QStringList sexRequests = {QStringLiteral("$Get_Girl_Norm"),
+                                     QStringLiteral("$Get_Man_Norm")};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sender.commands.mid(sender.commands.size() - 2) == sexRequests; }, 2000))
+        << qPrintable(sender.commands.join(u' '));
+    EXPECT_TRUE(ui().cMan->isChecked());
+
+    // Another modifier with it, or a shortcut of the window on the key: the
+    // access key keeps out of the way.
+    ui().tOut->setFocus();
+    altKey(Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(ui().tOut->hasFocus());
+    auto* taken = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_R), &w());
+    int shortcutRuns = 0;
+    QObject::connect(taken, &QShortcut::activated, [&] { ++shortcutRuns; });
+    altKey(Qt::Key_R);
+    QApplication::processEvents();
+    EXPECT_EQ(shortcutRuns, 1);
+    EXPECT_TRUE(ui().tOut->hasFocus());
+    delete taken;
+}
+
+// An entry cut at the edge of a combo box's list shows its whole text, one
+// that fits none; the closed box shows its own tooltip, and the whole of a
+// cut text below it.
+TEST_F(EnergyTest, CutEntriesOfTheComboBoxesShowTheirWholeText) {
+    basesArrive();
+    QComboBox* box = ui().cVozr;
+    const QString longBand = QStringLiteral("<i>от 18 до 29 лет</i>, работники умственного труда");
+    box->addItem(QStringLiteral("18-29"));
+    box->addItem(longBand);
+    box->setCurrentIndex(1);
+    testing::hover(box, box->rect().center());
+    EXPECT_EQ(testing::shownToolTip(), QStringLiteral("Возраст\n") + longBand);
+    box->setCurrentIndex(0);
+    testing::hover(box, box->rect().center());
+    EXPECT_EQ(testing::shownToolTip(), QStringLiteral("Возраст"));
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const auto hoverRow = [list](int row) {
+        testing::hover(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        return testing::shownToolTip();
+    };
+    EXPECT_EQ(hoverRow(1), longBand);
+    EXPECT_EQ(hoverRow(0), std::nullopt);
+    box->hidePopup();
+    QToolTip::hideText();
+}
+
+// Whichever control has the keyboard focus is ringed in the highlight colour,
+// at the design's 24 points and at the smallest size the window applies.
+TEST_F(EnergyTest, FocusedControlIsRingedAtAnyFontSize) {
+    for (const char* points : {"24", "1"}) {
+        SCOPED_TRACE(points);
+        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
+                               QString::fromLatin1(points));
+        CalorieSide fresh;
+        fresh.attach(sender, log, boxes, mainWindow);
+        fEnergy& window = fresh.loadWindow();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const fEnergy::Controls& c = window.ui();
+        const QRgb ring = window.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        // The share of the 2-pixel band around the control, inside the window,
+        // drawn in the ring's colour.
+        const auto ringed = [&](QWidget* control) {
+            const QImage shot = window.grab().toImage();
+            const QRect inner = control->geometry();
+            const QRect outer = inner.adjusted(-2, -2, 2, 2).intersected(window.rect());
+            int band = 0, coloured = 0;
+            for (int y = outer.top(); y <= outer.bottom(); ++y) {
+                for (int x = outer.left(); x <= outer.right(); ++x) {
+                    if (inner.contains(x, y)) continue;
+                    ++band;
+                    if (shot.pixel(x, y) == ring) ++coloured;
+                }
+            }
+            return double(coloured) / band;
+        };
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{c.lBases, c.lDishes, c.cMan, c.cGirl, c.cKFA, c.cVozr,
+                                             c.tOut, c.cClear, c.cAdd, c.cClearall, c.cPrint}) {
+            QWidget* other = control == c.cPrint ? c.cAdd : c.cPrint;
+            other->setFocus();
+            QApplication::processEvents();
+            const double before = ringed(control);
+            control->setFocus();
+            QApplication::processEvents();
+            const double after = ringed(control);
+            // A neighbour stacked above the control may cover a side of it
+            // (the report buttons touch one another).
+            EXPECT_GE(after, 0.5) << qPrintable(control->objectName());
+            EXPECT_LE(before, 0.2) << qPrintable(control->objectName());
+        }
+    }
 }
 
 TEST_F(EnergyTest, ClosingWithNoLeavesTheProgramAndLoadsAfresh) {

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/tooltips.h"
+
 namespace kormilus::search {
 namespace {
 
@@ -92,6 +94,78 @@ TEST(EntryListTest, AddedEntriesAreSeenAtOnceAndShownAfterwards) {
     w.list->setEntries({QStringLiteral("<b>Рагу</b>")});
     EXPECT_EQ(w.list->model()->data(w.list->model()->index(0, 0), Qt::DisplayRole).toString(),
               QStringLiteral("<b>Рагу</b>"));
+}
+
+// An entry cut at the list's edge shows its whole text when the mouse rests on
+// it, exactly as it stands even when it looks like markup; one that fits, and
+// the empty space below the entries, show none.
+TEST(EntryListTest, CutEntryShowsItsWholeTextAsItsTooltip) {
+    Window w;
+    w.list->setFixedWidth(260);
+    const QString longName = QStringLiteral("Котлета рубленая из говядины с гарниром");
+    const QString markup = QStringLiteral("<b>Борщ</b> со сметаной и зеленью, порция");
+    w.fill({QStringLiteral("Борщ"), longName, markup});
+    QApplication::processEvents();
+    const auto hoverRow = [&](int row) {
+        const QRect rect = w.list->visualRect(w.list->model()->index(row, 0));
+        testing::hover(w.list->viewport(), rect.center());
+        return testing::shownToolTip();
+    };
+    EXPECT_EQ(hoverRow(1), longName);
+    EXPECT_EQ(hoverRow(0), std::nullopt) << "an entry that fits has no tooltip";
+    EXPECT_EQ(hoverRow(2), markup) << "the tooltip shows the text, not its markup";
+    testing::hover(w.list->viewport(), {10, w.list->viewport()->height() - 3});
+    EXPECT_EQ(testing::shownToolTip(), std::nullopt);
+
+    // A name of megabytes: the tip holds its beginning and its length.
+    const QString huge(3 * 1024 * 1024, u'щ');
+    w.fill({huge});
+    QApplication::processEvents();
+    const std::optional<QString> tip = hoverRow(0);
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->startsWith(QString(100, u'щ')));
+    EXPECT_TRUE(
+        tip->endsWith(QStringLiteral("(показано начало, всего символов: %1)").arg(huge.size())));
+    EXPECT_LT(tip->size(), 4000);
+    QToolTip::hideText();
+}
+
+// Both lists hold a selection; only the one with the keyboard focus shows it
+// in the active highlight, and the other's stays plainly apart from it.
+TEST(EntryListTest, OnlyTheFocusedListShowsTheActiveHighlight) {
+    Window w;
+    auto* second = new EntryList(&w.window);
+    w.window.layout()->addWidget(second);
+    w.fill(kSoups);
+    second->setEntries(kSoups);
+    w.list->setListIndex(0);
+    second->setListIndex(0);
+    const QColor active = w.list->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor inactive = w.list->palette().color(QPalette::Inactive, QPalette::Highlight);
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())});
+    };
+    EXPECT_GE(apart(active, inactive), 48);
+    // The background of the selected row, right of its text (the style shades
+    // the highlight a little).
+    const auto selectionColour = [](EntryList* list) {
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        return list->viewport()->grab().toImage().pixelColor(list->viewport()->width() - 4,
+                                                             row.center().y());
+    };
+    for (EntryList* focused : {w.list, second}) {
+        EntryList* other = focused == w.list ? second : w.list;
+        focused->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(focused->hasFocus());
+        EXPECT_LE(apart(selectionColour(focused), active), 8);
+        EXPECT_LE(apart(selectionColour(other), inactive), 8);
+    }
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_LE(apart(selectionColour(w.list), inactive), 8) << "no list has the focus";
+    EXPECT_LE(apart(selectionColour(second), inactive), 8);
 }
 
 TEST(EntryListTest, KeysMapToSearchCodes) {

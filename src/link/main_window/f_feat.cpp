@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <utility>
 
+#include "link/base/qt_accessibility.h"
 #include "link/base/qt_boxes.h"
 #include "recipes/qt_numeric_box.h"
 
@@ -59,6 +61,7 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
       m_connection({*m_wC, *this, m_logic, *this, m_boxes, m_sender, m_receiver}) {
     setWindowTitle(kMainWindowCaption);
     setWindowIcon(featIcon());
+    presentAsFrame(this);
     // The places were designed for an 8-point sans serif of Arial's metrics;
     // wider faces would push the captions into the boxes beside them.
     QFont designed = font();
@@ -70,6 +73,7 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
         options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
     tIP->setText(server.host);
     tPort->setText(server.port);
+    markFocusedControls(this);
 }
 
 fFeat::~fFeat() {
@@ -137,6 +141,17 @@ void fFeat::createControls() {
                             static_cast<QWidget*>(cSend)}) {
         hidden->setVisible(false);
     }
+
+    // A box is named by the caption beside it; the log has none, its first
+    // line says what it is.
+    for (auto [caption, box] : {std::pair{Label1, static_cast<QWidget*>(tIP)},
+                                std::pair{Label2, static_cast<QWidget*>(tPort)},
+                                std::pair{lFont, static_cast<QWidget*>(tFont)},
+                                std::pair{lSend, static_cast<QWidget*>(tCom)}}) {
+        caption->setBuddy(box);
+        box->setAccessibleName(caption->text());
+    }
+    lStatus->setAccessibleName(QStringLiteral("Лог сервера"));
 
     connect(cCon, &QPushButton::clicked, this, [this] { m_connection.cCon_Click(); });
     connect(cDisCon, &QPushButton::clicked, this, [this] { m_connection.cDisCon_Click(); });

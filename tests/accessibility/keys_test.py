@@ -1,0 +1,87 @@
+"""The keyboard road of the calorie window with the Latin group active: Alt
+with the key that carries a caption's Russian letter reaches its control,
+and with the Russian group active the same key still does it once."""
+
+from atspi import *
+import keyboard
+
+CALORIE = "Запрос калорийности с сервера"
+PREVIEW = "Предварительный просмотр "
+
+
+def checked(node):
+    return states(node).contains(pyatspi.STATE_CHECKED)
+
+
+def previews():
+    return sum(1 for w in windows() if w is not None and w.name == PREVIEW)
+
+
+def main():
+    calorie = wait_until("the calorie window", lambda: window_named(CALORIE))
+    control = lambda name, role: wait_until(name, lambda: find(calorie, name, role))
+    dishes = control("Блюда", "list")
+    wait_until("the dishes", lambda: dishes.childCount > 0)
+    bases = control("Базы рецептур", "list")
+    man, girl = control("М", "check box"), control("Ж", "check box")
+    portion = control("Выход", "text")
+
+    # A dish chosen, so that the portion box and the report have something.
+    keyboard.lock_group(0)
+    bases.queryComponent().grabFocus()
+    wait_until("the focus in the base list", lambda: is_focused(bases))
+    keyboard.press("Return")
+    keyboard.press("Down")
+    wait_until("the portion of the dish", lambda: text_of(portion) != "")
+
+    def road(latin_key, name, role, effect, what, focus=True):
+        keyboard.press("Alt_L", latin_key)
+        keys = "Alt+" + latin_key
+        target = control(name, role)
+        if focus:
+            wait_until("%s: the focus on %r" % (keys, name), lambda: is_focused(target))
+        if effect is not None:
+            wait_until("%s: %s" % (keys, what), effect)
+        print("ok: %-16s reaches %r%s" % (keys, name, ", " + what if effect else ""))
+
+    # (the key, the control that ends with the focus, its role, what the key
+    # must do, in words)
+    road("v", "М", "check box", lambda: not checked(man) and checked(girl), "women chosen")
+    road("semicolon", "Ж", "check box", lambda: checked(man) and not checked(girl),
+         "men chosen again")
+    road("r", "КФА", "combo box", None, "")
+    road("d", "Возраст", "combo box", None, "")
+    road("s", "Выход", "text", None, "")
+    road("l", "Добавить (1)", "push button",
+         lambda: find(calorie, "Добавить (1)", "push button"), "one dish in the report")
+    road("j", "Очистить", "push button",
+         lambda: find(calorie, "Добавить", "push button"), "the report emptied")
+    # Without the marker that Очистить took from Добавить, Enter in the portion
+    # box puts a dish into the report for the preview.
+    road("s", "Выход", "text", None, "")
+    keyboard.press("Return")
+    wait_until("a dish in the report", lambda: find(calorie, "Добавить (1)", "push button"))
+    # Х empties the portion box and hands the focus to it.
+    road("bracketleft", "Выход", "text", None, "")
+    # The preview takes the focus from Печать as it opens.
+    road("g", "Печать", "push button", lambda: previews() == 1, "one preview opened",
+         focus=False)
+
+    # The Russian group: the toolkit's own access key, still exactly once.
+    wait_until("the preview focused", lambda: states(window_named(PREVIEW)).contains(
+        pyatspi.STATE_ACTIVE))
+    keyboard.press("Escape")
+    wait_until("the preview closed", lambda: previews() == 0)
+    keyboard.lock_group(1)
+    keyboard.press("Alt_L", "g")
+    wait_until("one preview from the Russian group", lambda: previews() == 1)
+    wait_until("the preview focused", lambda: states(window_named(PREVIEW)).contains(
+        pyatspi.STATE_ACTIVE))
+    keyboard.press("Escape")
+    wait_until("the preview closed again", lambda: previews() == 0)
+    keyboard.press("Alt_L", "v")
+    wait_until("women chosen from the Russian group", lambda: checked(girl) and not checked(man))
+    print("ok: with the Russian group, Alt+П opens one preview and Alt+М chooses women")
+
+
+main()
