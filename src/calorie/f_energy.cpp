@@ -11,6 +11,7 @@
 
 #include "calorie/energy_rules.h"
 #include "calorie/norms.h"
+#include "link/base/shown_text.h"
 #include "recipes/qt_numeric_box.h"
 #include "search/list_search.h"
 
@@ -223,15 +224,18 @@ void fEnergy::form_fiz_Norm() {
     calorie::form_fiz_Norm(sNorm, m_cKFABox, m_services.boxes);
 }
 
-void fEnergy::Form_Vozr() { calorie::Form_Vozr(sNorm, m_ui.cKFA->currentText(), m_cVozrBox); }
+// The norms are compared with the whole texts of the entries, not with the
+// beginnings that a long entry shows.
+void fEnergy::Form_Vozr() { calorie::Form_Vozr(sNorm, wholeCurrentText(*m_ui.cKFA), m_cVozrBox); }
 
 QString fEnergy::GetFullGroup() const {
     return calorie::GetFullGroup(sNorm, m_ui.cMan->isChecked(), m_ui.cGirl->isChecked(),
-                                 m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+                                 wholeCurrentText(*m_ui.cKFA), wholeCurrentText(*m_ui.cVozr));
 }
 
 double fEnergy::GetFizEnergy() const {
-    return calorie::GetFizEnergy(sNorm, m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+    return calorie::GetFizEnergy(sNorm, wholeCurrentText(*m_ui.cKFA),
+                                 wholeCurrentText(*m_ui.cVozr));
 }
 
 void fEnergy::showWindow() {
@@ -249,7 +253,7 @@ void fEnergy::setTOutText(const QString& text) { m_ui.tOut->setText(text); }
 
 void fEnergy::focusTOut() { m_ui.tOut->setFocus(Qt::OtherFocusReason); }
 
-void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(caption); }
+void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(link::shownText(caption)); }
 
 void fEnergy::setCAddCaption(const QString& caption) { m_ui.cAdd->setText(caption); }
 

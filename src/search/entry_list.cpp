@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "link/base/shown_text.h"
+
 namespace kormilus::search {
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
@@ -14,7 +16,9 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_entries.size()) {
         return QVariant();
     }
-    return m_entries.at(index.row());
+    // The view lays out what it shows: of a long entry only its beginning. The
+    // search, the selected text and what is sent back use the whole entry.
+    return link::shownText(m_entries.at(index.row()));
 }
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
