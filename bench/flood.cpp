@@ -326,10 +326,14 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = app.arguments();
+    // --flood-only: the memory figure alone; --kind NAME: that reply kind only
+    // (for a profiler); --no-flood: the replies only.
     const bool floodOnly = args.contains(QStringLiteral("--flood-only"));
+    const qsizetype kindAt = args.indexOf(QStringLiteral("--kind"));
+    const QString onlyKind = kindAt > 0 && kindAt + 1 < args.size() ? args[kindAt + 1] : QString();
     const int runs = 5;
 
-    measureFlood(3);
+    if (!args.contains(QStringLiteral("--no-flood"))) measureFlood(3);
     if (floodOnly) return 0;
 
     const qsizetype kMiB = 1024 * 1024;
@@ -341,6 +345,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-17s %-12s %24s %24s %24s %9s %9s %9s %7s\n", "reply", "shape", "1 MiB", "16 MiB",
                 "60 MiB", "ms/MiB 1", "ms/MiB16", "ms/MiB60", "60/1");
     for (const Kind& kind : kKinds) {
+        if (!onlyKind.isEmpty() && onlyKind != QLatin1String(kind.name)) continue;
         for (const Shape shape : {Shape::Word, Shape::Words, Shape::Lines}) {
             double perMiB[3] = {};
             std::printf("%-17s %-12s", kind.name, shapeName(shape));

@@ -18,7 +18,13 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     }
     // The view lays out what it shows: of a long entry only its beginning. The
     // search, the selected text and what is sent back use the whole entry.
-    return link::shownText(m_entries.at(index.row()));
+    const QString& entry = m_entries.at(index.row());
+    if (link::isShownWhole(entry)) return entry;
+    // Made once: its note counts the characters of what may be megabytes.
+    auto shown = m_shownLong.constFind(index.row());
+    if (shown == m_shownLong.constEnd())
+        shown = m_shownLong.insert(index.row(), link::shownText(entry));
+    return *shown;
 }
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
@@ -30,6 +36,7 @@ Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
 
 void EntryListModel::setEntries(QStringList entries) {
     beginResetModel();
+    m_shownLong.clear();
     m_entries = std::move(entries);
     m_lower.assign(m_entries);
     endResetModel();
