@@ -7,7 +7,8 @@
 // short unknown reply sent behind it has been logged and nothing is left to
 // do (a box that the reply opened is then shown, and is closed untimed).
 //
-// Then the peak resident memory while 100 MB without an end marker arrive.
+// Then the peak resident memory while 100 MB without an end marker arrive, and
+// the time until the short reply behind them is handled.
 //
 // Prints tables: median ms (with the spread, min-max), ms per MiB, and the
 // ratio of ms per MiB at 60 MiB to that at 1 MiB.
@@ -297,7 +298,7 @@ void resetPeak() {
 
 void measureFlood(int runs) {
     std::printf("\n100 MB without an end marker, then a short unknown reply (%d runs)\n", runs);
-    std::printf("%-8s %12s %12s %12s\n", "run", "RSS before", "peak", "peak - before");
+    std::printf("%-8s %12s %12s %14s %10s\n", "run", "RSS before", "peak", "peak - before", "ms");
     for (int run = 1; run <= runs; ++run) {
         Client client;
         QCoreApplication::processEvents();
@@ -306,12 +307,14 @@ void measureFlood(int runs) {
         // Marker-less bytes (no "<" among them), sent in pieces as a server would.
         const QByteArray piece(1 << 20, 'x');
         const int target = client.feat().probes + 1;
+        const Clock::time_point start = Clock::now();
         for (int i = 0; i < 100; ++i) client.server().send(piece);
         client.server().send(kMarker + link::encodeCp1251(kProbe) + kMarker);
         Client::spinUntil([&] { return client.feat().probes >= target; });
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const long peak = statusKib("VmHWM:");
-        std::printf("%-8d %9.1f MiB %9.1f MiB %9.1f MiB\n", run, before / 1024.0, peak / 1024.0,
-                    (peak - before) / 1024.0);
+        std::printf("%-8d %8.1f MiB %8.1f MiB %10.1f MiB %10.1f\n", run, before / 1024.0,
+                    peak / 1024.0, (peak - before) / 1024.0, ms);
     }
 }
 
