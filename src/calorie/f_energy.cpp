@@ -14,6 +14,7 @@
 #include "calorie/norms.h"
 #include "calorie/qt_access_keys.h"
 #include "link/base/qt_accessibility.h"
+#include "link/base/shown_text.h"
 #include "recipes/qt_numeric_box.h"
 #include "search/cut_entry_tips.h"
 #include "search/list_search.h"
@@ -240,15 +241,18 @@ void fEnergy::form_fiz_Norm() {
     calorie::form_fiz_Norm(sNorm, m_cKFABox, m_services.boxes);
 }
 
-void fEnergy::Form_Vozr() { calorie::Form_Vozr(sNorm, m_ui.cKFA->currentText(), m_cVozrBox); }
+// The norms are compared with the whole texts of the entries, not with the
+// beginnings that a long entry shows.
+void fEnergy::Form_Vozr() { calorie::Form_Vozr(sNorm, wholeCurrentText(*m_ui.cKFA), m_cVozrBox); }
 
 QString fEnergy::GetFullGroup() const {
     return calorie::GetFullGroup(sNorm, m_ui.cMan->isChecked(), m_ui.cGirl->isChecked(),
-                                 m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+                                 wholeCurrentText(*m_ui.cKFA), wholeCurrentText(*m_ui.cVozr));
 }
 
 double fEnergy::GetFizEnergy() const {
-    return calorie::GetFizEnergy(sNorm, m_ui.cKFA->currentText(), m_ui.cVozr->currentText());
+    return calorie::GetFizEnergy(sNorm, wholeCurrentText(*m_ui.cKFA),
+                                 wholeCurrentText(*m_ui.cVozr));
 }
 
 void fEnergy::showWindow() {
@@ -266,7 +270,7 @@ void fEnergy::setTOutText(const QString& text) { m_ui.tOut->setText(text); }
 
 void fEnergy::focusTOut() { m_ui.tOut->setFocus(Qt::OtherFocusReason); }
 
-void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(caption); }
+void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(link::shownText(caption)); }
 
 void fEnergy::setCAddCaption(const QString& caption) { m_ui.cAdd->setText(caption); }
 

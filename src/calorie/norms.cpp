@@ -1,5 +1,7 @@
 #include "calorie/norms.h"
 
+#include <QSet>
+
 #include "recipes/numbers.h"
 #include "recipes/text_split.h"
 
@@ -54,10 +56,14 @@ void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, link::Boxes& boxes) {
         return;
     }
     cKFA.clear();
+    // The entries listed so far, looked up at once: a table of a million distinct
+    // coefficients would otherwise compare each with all before it.
+    QSet<QString> listed;
     for (const QStringList& fields : records) {
-        bool listed = false;
-        for (int i = 0; i < cKFA.count() && !listed; ++i) listed = cKFA.itemText(i) == fields[2];
-        if (!listed) cKFA.addItem(fields[2]);
+        if (!listed.contains(fields[2])) {
+            listed.insert(fields[2]);
+            cKFA.addItem(fields[2]);
+        }
     }
     if (cKFA.count() > 0) cKFA.selectIndex(0);
 }

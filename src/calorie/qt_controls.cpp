@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
+#include "link/base/shown_text.h"
+
 namespace kormilus::calorie {
 
 void EntryListBox::selectIndex(int i) {
@@ -35,8 +37,10 @@ void ComboBoxAdapter::clear() {
 
 void ComboBoxAdapter::addItem(const QString& text) {
     const QSignalBlocker quiet(m_box);
-    m_box.addItem(text);
+    m_box.addItem(link::shownText(text), text);
 }
+
+QString wholeCurrentText(const QComboBox& box) { return box.currentData().toString(); }
 
 void ComboBoxAdapter::selectIndex(int i) {
     if (m_box.currentIndex() == i) {

@@ -30,6 +30,9 @@ private:
 // cKFA and cVozr. The click (selection change) of the box runs onClick once
 // per change, by the user or by selectIndex; filling the box raises none, so
 // that the toolkit making the first entry current by itself asks for nothing.
+// The box shows the beginning of a long entry (link::shownText) and keeps the
+// whole text as the entry's data: itemText and wholeCurrentText give it back
+// for the comparisons of the norms.
 class ComboBoxAdapter : public ComboBox {
 public:
     ComboBoxAdapter(QComboBox& box, std::function<void()> onClick);
@@ -39,7 +42,7 @@ public:
     void clear() override;
     void addItem(const QString& text) override;
     int count() const override { return m_box.count(); }
-    QString itemText(int i) const override { return m_box.itemText(i); }
+    QString itemText(int i) const override { return m_box.itemData(i).toString(); }
     void selectIndex(int i) override;
 
 private:
@@ -47,6 +50,10 @@ private:
     std::function<void()> m_onClick;
     QMetaObject::Connection m_click;
 };
+
+// The whole text of the selected entry of a box filled by ComboBoxAdapter; the
+// empty text when nothing is selected.
+QString wholeCurrentText(const QComboBox& box);
 
 // A label that sizes itself to its caption (lKFA, lVozr, lOut), one line high.
 class CaptionLabel : public QLabel {

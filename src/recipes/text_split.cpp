@@ -19,6 +19,11 @@ QStringList splitText(QStringView text, QStringView separator) {
     return pieces;
 }
 
+QStringList splitText(const QString& text, QStringView separator) {
+    if (!separator.isEmpty() && !text.isEmpty() && !text.contains(separator)) return {text};
+    return splitText(QStringView(text), separator);
+}
+
 QString joinText(const QStringList& pieces, QStringView separator) {
     return pieces.join(separator);
 }

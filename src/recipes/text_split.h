@@ -22,6 +22,9 @@ inline const QString kSepDR = QStringLiteral("<DR>");    // between addends of a
 // give n + 1 pieces, empty pieces included; the empty text gives no pieces at
 // all (not one empty piece). Nothing is trimmed. The separator must not be empty.
 QStringList splitText(QStringView text, QStringView separator);
+// The same; a text without the separator is its own one piece, sharing the
+// characters instead of copying them (a reply may be megabytes).
+QStringList splitText(const QString& text, QStringView separator);
 
 // The inverse of splitText: the pieces with the separator between each two;
 // no pieces give the empty text.

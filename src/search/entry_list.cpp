@@ -6,6 +6,7 @@
 
 #include "search/cut_entry_tips.h"
 #include "search/entry_display.h"
+#include "link/base/shown_text.h"
 
 namespace kormilus::search {
 
@@ -17,7 +18,15 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_entries.size()) {
         return QVariant();
     }
-    return m_entries.at(index.row());
+    // The view lays out what it shows: of a long entry only its beginning. The
+    // search, the selected text and what is sent back use the whole entry.
+    const QString& entry = m_entries.at(index.row());
+    if (link::isShownWhole(entry)) return entry;
+    // Made once: its note counts the characters of what may be megabytes.
+    auto shown = m_shownLong.constFind(index.row());
+    if (shown == m_shownLong.constEnd())
+        shown = m_shownLong.insert(index.row(), link::shownText(entry));
+    return *shown;
 }
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
@@ -29,6 +38,7 @@ Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
 
 void EntryListModel::setEntries(QStringList entries) {
     beginResetModel();
+    m_shownLong.clear();
     m_entries = std::move(entries);
     m_lower.assign(m_entries);
     endResetModel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 
@@ -34,6 +35,7 @@ public:
 private:
     QStringList m_entries;
     LowerCaseIndex m_lower;
+    mutable QHash<int, QString> m_shownLong;  // what long entries show, by row
 };
 
 // A single-selection list box over EntryListModel. Its click (Click) is raised

@@ -3,6 +3,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "link/base/shown_text.h"
+
 namespace kormilus::link {
 
 QString toDisplayLines(const QString& text) {
@@ -17,7 +19,8 @@ BoxAnswer QtBoxes::message(const QString& text, BoxIcon icon, BoxButtons buttons
     QMessageBox box(m_parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(title);
-    box.setText(toDisplayLines(text));
+    // A box lays out its whole text: of a long one it shows the beginning.
+    box.setText(toDisplayLines(shownText(text)));
     switch (icon) {
         case BoxIcon::None:
             box.setIcon(QMessageBox::NoIcon);

@@ -12,6 +12,7 @@
 
 #include "link/base/qt_accessibility.h"
 #include "link/base/qt_boxes.h"
+#include "link/base/shown_text.h"
 #include "recipes/qt_numeric_box.h"
 
 namespace kormilus::link {
@@ -173,21 +174,19 @@ void fFeat::Form_Load() {
 }
 
 void fFeat::AddToLog(const QString& line) {
-    // The text holds "\r\n" between lines; the box shows each line on its own
-    // row. A line's own breaks become rows too.
+    m_log.append(line);
+    // The box shows each line on its own row, a line's own breaks as rows too,
+    // and of a long line only its beginning: laying out megabytes would freeze
+    // the window.
     QTextCursor cursor(lStatus->document());
     cursor.movePosition(QTextCursor::End);
     if (!lStatus->document()->isEmpty()) cursor.insertText(QStringLiteral("\n"));
-    cursor.insertText(toDisplayLines(line));
+    cursor.insertText(toDisplayLines(shownText(line)));
     lStatus->setTextCursor(cursor);
     lStatus->ensureCursorVisible();
 }
 
-QString fFeat::lStatusText() const {
-    QString text = lStatus->toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return text;
-}
+QString fFeat::lStatusText() const { return m_log.text(); }
 
 void fFeat::closeMainWindow() {
     // The query-unload handler itself: the window is usually hidden, and

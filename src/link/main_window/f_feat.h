@@ -10,6 +10,7 @@
 #include "link/base/boxes.h"
 #include "link/base/services.h"
 #include "link/main_window/main_window_logic.h"
+#include "link/main_window/server_log.h"
 #include "link/wire/command_sender.h"
 #include "link/wire/connection_controller.h"
 #include "link/wire/qt_socket.h"
@@ -67,8 +68,11 @@ public:
     CommandSender& sender() { return m_sender; }
     Boxes& boxes() { return m_boxes; }
 
-    // The server log, lines separated by "\r\n"; the box shows one line a row.
+    // The server log, lines separated by "\r\n"; the box shows one line a row,
+    // and of a long line its beginning (shownText).
     void AddToLog(const QString& line) override;
+    // The log with the whole text of every line. What the user types into the
+    // box changes only what the box shows.
     QString lStatusText() const;
 
     void setUnloadQuestion(bool ask) override { m_logic.bUnLoadQues = ask; }
@@ -110,6 +114,7 @@ private:
     void createControls();
     void cSend_Click();
 
+    ServerLogText m_log{kLogHeader};
     std::unique_ptr<QtBoxes> m_ownBoxes;
     Boxes& m_boxes;
     std::unique_ptr<tray::DesktopTray> m_trayPlatform;

@@ -38,6 +38,7 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError error, bool established) {
 QtSocket::QtSocket(std::chrono::milliseconds connectTimeout) {
     // The recipe server is reached directly, whatever proxy the desktop names.
     m_socket.setProxy(QNetworkProxy::NoProxy);
+    m_socket.setReadBufferSize(kReadChunk);
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(connectTimeout);
     QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] { onConnected(); });
@@ -85,11 +86,22 @@ void QtSocket::postArrival() {
 }
 
 void QtSocket::takeReadable() {
-    if (m_socket.bytesAvailable() <= 0) {
-        return;
+    const qint64 room = kReadChunk - m_received.size();
+    if (room > 0 && m_socket.bytesAvailable() > 0) {
+        m_received.append(m_socket.read(room));
     }
-    m_received.append(m_socket.readAll());
-    postArrival();
+    if (!m_received.isEmpty()) {
+        postArrival();
+    }
+}
+
+void QtSocket::takeAllReadable() {
+    if (m_socket.bytesAvailable() > 0) {
+        m_received.append(m_socket.readAll());
+    }
+    if (!m_received.isEmpty()) {
+        postArrival();
+    }
 }
 
 void QtSocket::fail(qint32 number, const QString& description) {
@@ -108,7 +120,7 @@ void QtSocket::abortQuietly() {
         // Hand the kernel what it takes without blocking; the rest is abandoned.
         m_socket.flush();
     }
-    takeReadable();
+    takeAllReadable();
     m_aborting = true;
     m_socket.abort();
     m_aborting = false;
@@ -150,8 +162,13 @@ SendResult QtSocket::SendData(const QString& text) {
 }
 
 QByteArray QtSocket::GetData() {
+    if (m_received.isEmpty()) {
+        takeReadable();
+    }
+    QByteArray taken = std::exchange(m_received, QByteArray());
+    // Room again: the next chunk is read from Qt, which reads on from the system.
     takeReadable();
-    return std::exchange(m_received, QByteArray());
+    return taken;
 }
 
 int QtSocket::State() const {
@@ -196,7 +213,7 @@ void QtSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
     if (m_aborting) {
         return;
     }
-    takeReadable();
+    takeAllReadable();
     const qint32 number = socketErrorNumber(error, m_established);
     if (number == 0) {
         return;  // the server closed the connection: the Close event follows
@@ -224,7 +241,7 @@ void QtSocket::onDisconnected() {
     if (m_aborting) {
         return;
     }
-    takeReadable();
+    takeAllReadable();
     m_connectTimer.stop();
     if (m_ended || !m_established) {
         return;

@@ -39,10 +39,20 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError error, bool established);
 // and after Close() or a new Connect() nothing more is raised for the old one.
 // Received data is never dropped: what was read before Close() is still announced,
 // for the receiver's buffer outlives connections.
+//
+// Reading is bounded: Qt reads at most kReadChunk bytes ahead of the receiver,
+// and GetData hands over at most one chunk; the next is announced by its own
+// DataArrival once the receiver has dealt with this one. While the receiver has
+// not taken a chunk, Qt's full buffer stops it reading from the system, so a
+// server that floods the connection is held back by TCP instead of filling the
+// memory. Only the receiver's own buffer grows, up to its bound.
 class QtSocket : public Socket {
 public:
     // Qt itself gives up only after about a minute; the client reports 10060 sooner.
     static constexpr std::chrono::milliseconds kConnectTimeout{20000};
+    // Large enough that a chunk costs the event loop one turn per MiB, small
+    // beside the receiver's bound.
+    static constexpr qint64 kReadChunk = qint64(1) << 20;
 
     explicit QtSocket(std::chrono::milliseconds connectTimeout = kConnectTimeout);
     ~QtSocket() override;
@@ -69,7 +79,10 @@ private:
     void postArrival();
     void fail(qint32 number, const QString& description);
     void abortQuietly();
+    // Moves what Qt holds into m_received, up to one chunk in all, and announces it.
     void takeReadable();
+    // Moves all Qt holds (at most one chunk more): the connection is ending.
+    void takeAllReadable();
 
     void onConnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
@@ -78,7 +91,7 @@ private:
 
     QTcpSocket m_socket;
     QTimer m_connectTimer;
-    QByteArray m_received;  // read from Qt, not yet taken by GetData
+    QByteArray m_received;  // read from Qt, not yet taken by GetData; about a chunk
     QString m_host;
     quint64 m_generation = 0;  // one per attempt; events of older ones are dropped
     bool m_established = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QHostAddress>
+#include <algorithm>
 
 #include "link/link_fakes.h"
 #include "link/wire/command_sender.h"
@@ -159,6 +160,51 @@ TEST_F(LoopbackLink, ResetByTheServerIsReportedAsItsClosing) {
     spinFor(100);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(u"Потеряно соединение с сервером!"_qs));
+}
+
+// What the receive handler is handed at a time.
+class ChunkWatchingSocket : public QtSocket {
+public:
+    QByteArray GetData() override {
+        QByteArray data = QtSocket::GetData();
+        largestTaken = std::max(largestTaken, data.size());
+        bytesTaken += data.size();
+        return data;
+    }
+    qsizetype largestTaken = 0;
+    qsizetype bytesTaken = 0;
+};
+
+// Qt reads no more than a chunk ahead of the receiver, so a flood is held back
+// by TCP; nothing of it is lost, and the server's close still comes last.
+TEST(QtSocket, FloodIsHandedOverInChunksWholeAndInOrderBeforeTheClose) {
+    LoopbackServer server;
+    ChunkWatchingSocket socket;
+    ScriptedBoxes boxes;
+    boxes.answers = {BoxAnswer::No};
+    Journal journal;
+    journal.port = server.port();
+    SocketCommandSender sender{socket, boxes};
+    ServerReceiver receiver{socket, {boxes, journal, journal}};
+    ConnectionController controller{{socket, journal, journal, journal, boxes, sender, receiver}};
+    QStringList entriesWhenAsked;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) { entriesWhenAsked = journal.entries; };
+    controller.cCon_Click();
+    ASSERT_TRUE(spinUntil([&] { return journal.log.contains(kConnected); }));
+
+    const QString bases = u"$BB="_qs + QString(3 * QtSocket::kReadChunk + 17, u'б');
+    const QString dishes = u"$Dishes="_qs + QString(5 * QtSocket::kReadChunk, u'щ');
+    const QByteArray flood = wire(bases + u"<Ґ>"_qs + dishes + u"<Ґ>$Mess"_qs);
+    server.send(flood);
+    server.closeClient();
+    ASSERT_TRUE(spinUntil([&] { return !boxes.shown.empty(); }, 20000));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(u"Потеряно соединение с сервером!"_qs));
+    ASSERT_EQ(entriesWhenAsked.size(), 4);
+    EXPECT_EQ(entriesWhenAsked[2], u"bases:"_qs + bases.mid(4));
+    EXPECT_EQ(entriesWhenAsked[3], u"dishes:"_qs + dishes.mid(8));
+    EXPECT_EQ(socket.bytesTaken, flood.size()) << "the unfinished tail is handed over too";
+    EXPECT_EQ(receiver.buffer().pending(), QByteArrayView("$Mess"));
+    EXPECT_LE(socket.largestTaken, 2 * QtSocket::kReadChunk);
 }
 
 TEST(QtSocket, SendsOnlyWhenConnected) {

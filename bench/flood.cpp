@@ -1,0 +1,374 @@
+// What a misbehaving server costs the real client: every kind of reply, and
+// unknown replies, of 1, 16 and 60 MiB in three shapes (one word without
+// blanks, words with blanks, many short lines), sent over loopback to the
+// program as main() builds it (main window, calorie window, real boxes) under
+// the offscreen platform. Each time runs from handing the reply to the sending
+// thread until the client's event loop is idle again after handling it: a
+// short unknown reply sent behind it has been logged and nothing is left to
+// do (a box that the reply opened is then shown, and is closed untimed).
+//
+// Then the peak resident memory while 100 MB without an end marker arrive, and
+// the time until the short reply behind them is handled.
+//
+// Prints tables: median ms (with the spread, min-max), ms per MiB, and the
+// ratio of ms per MiB at 60 MiB to that at 1 MiB.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "calorie/calorie_side.h"
+#include "link/base/cp1251.h"
+#include "link/base/protocol.h"
+#include "link/main_window/f_feat.h"
+#include "tray/qt_tray_platform.h"
+
+namespace {
+
+using namespace kormilus;
+using Clock = std::chrono::steady_clock;
+
+const QByteArray kMarker("<\xA5>", 3);
+const QString kProbe = QStringLiteral("$Probe");
+const QString kProbeLine = QStringLiteral("Неизвестная команда сервера: $Probe");
+
+// One client connection on 127.0.0.1: a thread writes what it is given, another
+// reads and drops what the client sends (the requests a reply may cause).
+class FloodServer {
+public:
+    FloodServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~FloodServer() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
+        if (m_writer.joinable()) m_writer.join();
+        if (m_reader.joinable()) m_reader.join();
+        if (m_client >= 0) ::close(m_client);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+    // Takes the client's connection; the client connects from the event loop.
+    void acceptInBackground() {
+        m_writer = std::thread([this] {
+            m_client = ::accept(m_listener, nullptr, nullptr);
+            m_accepted = true;
+            m_reader = std::thread([this] {
+                std::vector<char> sink(1 << 20);
+                while (::recv(m_client, sink.data(), sink.size(), 0) > 0) {
+                }
+            });
+            for (;;) {
+                QByteArray bytes;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                    if (m_stop) return;
+                    bytes = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                for (qsizetype sent = 0; sent < bytes.size();) {
+                    const ssize_t n = ::send(m_client, bytes.constData() + sent,
+                                             std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+                    if (n <= 0) return;
+                    sent += n;
+                }
+            }
+        });
+    }
+    bool accepted() const { return m_accepted; }
+    void send(QByteArray bytes) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(bytes));
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    int m_listener = -1;
+    int m_client = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_accepted{false};
+    std::thread m_writer;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_queue;
+    bool m_stop = false;
+};
+
+// The main window as the program has it, counting the probe's log lines.
+class ProbedFeat : public link::fFeat {
+public:
+    using link::fFeat::fFeat;
+    void AddToLog(const QString& line) override {
+        link::fFeat::AddToLog(line);
+        if (line == kProbeLine) ++probes;
+    }
+    int probes = 0;
+};
+
+// The client as main() builds it, connected to a fresh FloodServer.
+class Client {
+public:
+    Client() {
+        m_server.acceptInBackground();
+        link::FeatOptions options;
+        options.endProgram = [] {};
+        options.server =
+            link::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
+        m_feat = std::make_unique<ProbedFeat>(m_side, std::move(options));
+        m_side.attach(m_feat->sender(), *m_feat, m_feat->boxes(), *m_feat);
+        m_feat->Form_Load();
+        spinUntil([&] { return m_server.accepted() && m_feat->socket().State() == 7; });
+        // The calorie window, loaded and shown as by the first list of bases.
+        handle(QStringLiteral("$BB=Основная база<TB>1"));
+        handle(QStringLiteral("$Dishes=Борщ<BL>Суп"));
+    }
+    ~Client() {
+        m_feat->setUnloadQuestion(false);
+        if (calorie::fEnergy* window = m_side.window()) window->setProgramEnding();
+    }
+
+    // Sends the reply and the probe; returns the ms until the loop was idle with
+    // the probe handled. A box the reply opened is closed afterwards.
+    double handle(const QString& reply) {
+        QByteArray bytes = link::encodeCp1251(reply) + kMarker;
+        bytes += link::encodeCp1251(kProbe) + kMarker;
+        const int target = m_feat->probes + 1;
+        double elapsed = -1;
+        const Clock::time_point start = Clock::now();
+        const QMetaObject::Connection idle = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (elapsed < 0 && (box != nullptr || m_feat->probes >= target)) {
+                    elapsed =
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                }
+                // A box that the reply opened holds back the probe until it closes.
+                if (box != nullptr && elapsed >= 0) {
+                    QMetaObject::invokeMethod(
+                        box, [box] { box->done(0); }, Qt::QueuedConnection);
+                }
+            });
+        m_server.send(std::move(bytes));
+        spinUntil([&] {
+            return elapsed >= 0 && m_feat->probes >= target &&
+                   QApplication::activeModalWidget() == nullptr;
+        });
+        QObject::disconnect(idle);
+        QCoreApplication::processEvents();
+        return elapsed;
+    }
+    FloodServer& server() { return m_server; }
+    ProbedFeat& feat() { return *m_feat; }
+
+    // Runs the event loop until done; it blocks between events, so that
+    // aboutToBlock tells when the client is idle.
+    static void spinUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        QTimer guard;
+        guard.start(100);
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (timer.elapsed() > 600'000) {
+                std::fprintf(stderr, "gave up waiting after 10 minutes\n");
+                std::exit(1);
+            }
+        }
+    }
+
+private:
+    FloodServer m_server;
+    calorie::CalorieSide m_side;
+    std::unique_ptr<ProbedFeat> m_feat;
+};
+
+enum class Shape { Word, Words, Lines };
+const char* shapeName(Shape shape) {
+    switch (shape) {
+        case Shape::Word:
+            return "one word";
+        case Shape::Words:
+            return "words";
+        case Shape::Lines:
+            return "short lines";
+    }
+    return "";
+}
+
+// About `size` characters of text of the shape.
+QString shapedText(Shape shape, qsizetype size) {
+    const QString unit = shape == Shape::Word ? QStringLiteral("Борщукраинскийсоветский")
+                         : shape == Shape::Words ? QStringLiteral("борщ со сметаной и хлебом ")
+                                                 : QStringLiteral("строка 17\r\n");
+    QString text;
+    text.reserve(size + unit.size());
+    while (text.size() < size) text += unit;
+    text.truncate(size);
+    return text;
+}
+
+struct Kind {
+    const char* name;
+    QString (*reply)(const QString& text);
+};
+const Kind kKinds[] = {
+    {"$Mess=", [](const QString& t) { return QStringLiteral("$Mess=") + t; }},
+    {"$BB=", [](const QString& t) { return QStringLiteral("$BB=") + t; }},
+    // The portion weight is the field of the record that the window shows.
+    {"$HSDishes=",
+     [](const QString& t) {
+         return QStringLiteral("$HSDishes=10<Sc>5<Sc>20<Sc>10<Str>Борщ<Sc>") + t;
+     }},
+    {"$Dishes=", [](const QString& t) { return QStringLiteral("$Dishes=") + t; }},
+    // Only the whole message is that reply: anything longer is unknown.
+    {"$No_Fiz_NormDB..", [](const QString& t) { return QStringLiteral("$No_Fiz_NormDB") + t; }},
+    {"$Man_Norm=",
+     [](const QString& t) {
+         return QStringLiteral("$Man_Norm=1<Sc>I группа<Sc>") + t +
+                QStringLiteral("<Sc>18-29<Sc>2450");
+     }},
+    {"$Girl_Norm=",
+     [](const QString& t) {
+         return QStringLiteral("$Girl_Norm=1<Sc>I группа<Sc>") + t +
+                QStringLiteral("<Sc>18-29<Sc>2000");
+     }},
+    {"unknown", [](const QString& t) { return t; }},
+};
+
+struct Stats {
+    double median, min, max;
+};
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+long statusKib(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
+    }
+    return -1;
+}
+
+// The peak resident memory is counted afresh from here on.
+void resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+void measureFlood(int runs) {
+    std::printf("\n100 MB without an end marker, then a short unknown reply (%d runs)\n", runs);
+    std::printf("%-8s %12s %12s %14s %10s\n", "run", "RSS before", "peak", "peak - before", "ms");
+    for (int run = 1; run <= runs; ++run) {
+        Client client;
+        QCoreApplication::processEvents();
+        const long before = statusKib("VmRSS:");
+        resetPeak();
+        // Marker-less bytes (no "<" among them), sent in pieces as a server would.
+        const QByteArray piece(1 << 20, 'x');
+        const int target = client.feat().probes + 1;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 100; ++i) client.server().send(piece);
+        client.server().send(kMarker + link::encodeCp1251(kProbe) + kMarker);
+        Client::spinUntil([&] { return client.feat().probes >= target; });
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const long peak = statusKib("VmHWM:");
+        std::printf("%-8d %8.1f MiB %8.1f MiB %10.1f MiB %10.1f\n", run, before / 1024.0,
+                    peak / 1024.0, (peak - before) / 1024.0, ms);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = app.arguments();
+    // --flood-only: the memory figure alone; --kind NAME: that reply kind only
+    // (for a profiler); --no-flood: the replies only.
+    const bool floodOnly = args.contains(QStringLiteral("--flood-only"));
+    const qsizetype kindAt = args.indexOf(QStringLiteral("--kind"));
+    const QString onlyKind = kindAt > 0 && kindAt + 1 < args.size() ? args[kindAt + 1] : QString();
+    const int runs = 5;
+
+    if (!args.contains(QStringLiteral("--no-flood"))) measureFlood(3);
+    if (floodOnly) return 0;
+
+    const qsizetype kMiB = 1024 * 1024;
+    const qsizetype sizes[] = {1 * kMiB, 16 * kMiB, 60 * kMiB};
+    std::printf(
+        "\nms from sending the reply until the window is idle again; median (min-max) of "
+        "%d runs\n",
+        runs);
+    std::printf("%-17s %-12s %24s %24s %24s %9s %9s %9s %7s\n", "reply", "shape", "1 MiB", "16 MiB",
+                "60 MiB", "ms/MiB 1", "ms/MiB16", "ms/MiB60", "60/1");
+    for (const Kind& kind : kKinds) {
+        if (!onlyKind.isEmpty() && onlyKind != QLatin1String(kind.name)) continue;
+        for (const Shape shape : {Shape::Word, Shape::Words, Shape::Lines}) {
+            double perMiB[3] = {};
+            std::printf("%-17s %-12s", kind.name, shapeName(shape));
+            std::fflush(stdout);
+            for (int s = 0; s < 3; ++s) {
+                const QString reply = kind.reply(shapedText(shape, sizes[s]));
+                // A fresh client for each size: the log keeps every unknown reply.
+                Client client;
+                std::vector<double> times;
+                for (int run = 0; run < runs; ++run) times.push_back(client.handle(reply));
+                const Stats st = stats(times);
+                perMiB[s] = st.median / double(sizes[s] / kMiB);
+                char cell[64];
+                std::snprintf(cell, sizeof cell, "%.1f (%.1f-%.1f)", st.median, st.min, st.max);
+                std::printf(" %24s", cell);
+                std::fflush(stdout);
+            }
+            std::printf(" %9.2f %9.2f %9.2f %7.2f\n", perMiB[0], perMiB[1], perMiB[2],
+                        perMiB[2] / perMiB[0]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace kormilus::link {
+
+// How much of a text from the server a control shows: a log line, a box, a
+// list or combo box entry, the composition label. Laying out one long line
+// costs a text widget time that grows with the square of its length, so a
+// server that sends megabytes in one message would freeze the window. The
+// controls show the first characters and say how long the text was; the text
+// itself is kept whole wherever it is sent back, compared or printed.
+inline constexpr qsizetype kShownTextMaxChars = 3000;
+// A box taller than the screen cannot be answered with the mouse.
+inline constexpr int kShownTextMaxLines = 25;
+
+// The number of characters of a text: a surrogate pair is one character.
+qsizetype characterCount(QStringView text);
+
+// Whether shownText gives the text unchanged.
+bool isShownWhole(QStringView text);
+
+// The text itself when it has at most kShownTextMaxChars UTF-16 units and at
+// most kShownTextMaxLines lines ("\r\n", a lone "\r" and a lone "\n" each end a
+// line). Otherwise its beginning within both limits, never cut inside a
+// surrogate pair or between "\r" and "\n" and without the line break it was cut
+// at, followed on the same line by the note
+// "… (показано начало, всего символов: N)", N the characterCount of the whole
+// text.
+QString shownText(const QString& text);
+
+}  // namespace kormilus::link

@@ -1,0 +1,213 @@
+// Replies of a megabyte, as a misbehaving server sends them, to the whole
+// client (main window, calorie window, real boxes) over loopback: each is
+// handled and the window goes on at once with the next reply; what a control
+// shows is the beginning of the text and its length; what goes back to the
+// server, into the report or into the log is the whole text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "calorie/calorie_side.h"
+#include "link/base/cp1251.h"
+#include "link/base/shown_text.h"
+#include "link/main_window/f_feat.h"
+#include "link/wire/loopback_server.h"
+#include "recipes/composition.h"
+#include "recipes/report_list.h"
+
+namespace kormilus {
+namespace {
+
+const QByteArray kMarker("<\xA5>", 3);
+QByteArray wire(QStringView text) { return link::encodeCp1251(text); }
+
+// Closes every box the client opens, noting its text as shown.
+class BoxCloser {
+public:
+    BoxCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->done(0);
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
+// The program as main() builds it, connected to a loopback server, with its
+// calorie window loaded by a first list of bases.
+class Client {
+public:
+    Client() {
+        link::FeatOptions options;
+        options.endProgram = [] {};
+        options.server = link::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        feat = std::make_unique<link::fFeat>(side, std::move(options));
+        side.attach(feat->sender(), *feat, feat->boxes(), *feat);
+        feat->Form_Load();
+        EXPECT_TRUE(server.waitForBytes(wire(u"$GetDishTables") + kMarker));
+        server.send(wire(u"$BB=Основная") + kMarker);
+        EXPECT_TRUE(server.waitForBytes(wire(u"$GetDishes=Основная") + kMarker));
+    }
+    ~Client() {
+        feat->setUnloadQuestion(false);
+        if (calorie::fEnergy* window = side.window()) window->setProgramEnding();
+    }
+    const calorie::fEnergy::Controls& ui() { return side.window()->ui(); }
+    QString shownEntry(QAbstractItemView* list, int row) {
+        return list->model()->index(row, 0).data().toString();
+    }
+    QString logShown() {
+        return feat->findChild<QPlainTextEdit*>(QStringLiteral("lStatus"))->toPlainText();
+    }
+
+    testing::LoopbackServer server;
+    BoxCloser boxes;
+    calorie::CalorieSide side;
+    std::unique_ptr<link::fFeat> feat;
+};
+
+QString shaped(const QString& unit) {
+    QString text;
+    while (text.size() < (1 << 20)) text += unit;
+    return text;
+}
+
+// What the shown text of `text` ends with.
+QString noteOf(const QString& text) {
+    return QStringLiteral("всего символов: %1)").arg(link::characterCount(text));
+}
+
+struct Kind {
+    const char* name;
+    QString (*reply)(const QString& text);
+    // Checks what the reply did, given the long text it carried.
+    void (*check)(Client& client, const QString& text);
+};
+
+void checkLogged(Client& client, const QString& message) {
+    const QString line = QStringLiteral("Неизвестная команда сервера: ") + message;
+    EXPECT_TRUE(client.feat->lStatusText().contains(QStringLiteral("\r\n") + line + u'\r'))
+        << "the log keeps the whole line";
+    const QString shown = client.logShown();
+    EXPECT_TRUE(shown.contains(noteOf(line))) << "the box shows its beginning and length";
+    EXPECT_LT(shown.size(), 2 * link::kShownTextMaxChars);
+}
+
+const Kind kKinds[] = {
+    {"$Mess=", [](const QString& t) { return QStringLiteral("$Mess=") + t; },
+     [](Client& client, const QString& text) {
+         ASSERT_EQ(client.boxes.shown.size(), 1);
+         EXPECT_TRUE(client.boxes.shown[0].endsWith(noteOf(text)));
+         EXPECT_LT(client.boxes.shown[0].size(), 2 * link::kShownTextMaxChars);
+     }},
+    {"$BB=", [](const QString& t) { return QStringLiteral("$BB=") + t; },
+     [](Client& client, const QString& text) {
+         ASSERT_EQ(client.ui().lBases->ListCount(), 1);
+         EXPECT_EQ(client.ui().lBases->List(0), text);
+         EXPECT_EQ(client.shownEntry(client.ui().lBases, 0), link::shownText(text));
+         EXPECT_TRUE(client.shownEntry(client.ui().lBases, 0).endsWith(noteOf(text)));
+         EXPECT_TRUE(
+             client.server.waitForBytes(wire(QStringLiteral("$GetDishes=") + text) + kMarker))
+             << "the base goes back byte for byte";
+     }},
+    {"$HSDishes=",
+     [](const QString& t) {
+         return QStringLiteral("$HSDishes=10<Sc>5<Sc>20<Sc>10<Str>") + t +
+                QStringLiteral("<Sc>250");
+     },
+     [](Client& client, const QString& text) {
+         EXPECT_EQ(client.ui().lHS->text(),
+                   QStringLiteral("Белки-10,0г, Жиры-5,0г, Углеводы-30,0г, Калорийность-202ккал"));
+         client.ui().cAdd->click();
+         EXPECT_EQ(recipes::programReportList().GetDishName(1), text) << "printed whole";
+     }},
+    {"$Dishes=", [](const QString& t) { return QStringLiteral("$Dishes=") + t; },
+     [](Client& client, const QString& text) {
+         ASSERT_EQ(client.ui().lDishes->ListCount(), 1);
+         EXPECT_EQ(client.shownEntry(client.ui().lDishes, 0), link::shownText(text));
+         client.ui().lDishes->setListIndex(0);
+         EXPECT_TRUE(client.server.waitForBytes(
+             wire(QStringLiteral("$GetHSDishes=Основная<Str>") + text) + kMarker));
+     }},
+    {"$No_Fiz_NormDB..", [](const QString& t) { return QStringLiteral("$No_Fiz_NormDB") + t; },
+     [](Client& client, const QString& text) {
+         checkLogged(client, QStringLiteral("$No_Fiz_NormDB") + text);
+         EXPECT_TRUE(client.boxes.shown.isEmpty());
+     }},
+    {"$Man_Norm=",
+     [](const QString& t) {
+         return QStringLiteral("$Man_Norm=1<Sc>I группа<Sc>") + t +
+                QStringLiteral("<Sc>18-29<Sc>2450");
+     },
+     [](Client& client, const QString& text) {
+         ASSERT_EQ(client.ui().cKFA->count(), 1);
+         EXPECT_EQ(client.ui().cKFA->itemText(0), link::shownText(text));
+         // The ages of the whole coefficient, the group for the report whole.
+         EXPECT_EQ(client.ui().cVozr->currentText(), QStringLiteral("18-29"));
+         EXPECT_EQ(client.side.window()->GetFullGroup(),
+                   QStringLiteral("Мужчины I группа (") + text +
+                       QStringLiteral("), 18-29 лет (2450 ккал)"));
+         EXPECT_EQ(client.side.window()->GetFizEnergy(), 2450);
+     }},
+    {"$Girl_Norm=",
+     [](const QString& t) {
+         return QStringLiteral("$Girl_Norm=1<Sc>I группа<Sc>18-29<Sc>") + t +
+                QStringLiteral("<Sc>2000");
+     },
+     [](Client& client, const QString& text) {
+         ASSERT_EQ(client.ui().cVozr->count(), 1);
+         EXPECT_EQ(client.ui().cVozr->itemText(0), link::shownText(text));
+         EXPECT_EQ(client.side.window()->GetFullGroup(),
+                   QStringLiteral("Мужчины I группа (18-29), ") + text +
+                       QStringLiteral(" лет (2000 ккал)"));
+         EXPECT_EQ(client.side.window()->GetFizEnergy(), 2000);
+     }},
+    {"unknown", [](const QString& t) { return t; },
+     [](Client& client, const QString& text) { checkLogged(client, text); }},
+};
+
+TEST(LongReplyTest, EveryKindAndShapeIsHandledShownBoundedAndKeptWhole) {
+    const struct {
+        const char* name;
+        QString text;
+    } shapes[] = {
+        {"one word", shaped(QStringLiteral("Борщукраинский"))},
+        {"words", shaped(QStringLiteral("борщ со сметаной "))},
+        {"short lines", shaped(QStringLiteral("строка 17\r\n"))},
+    };
+    for (const Kind& kind : kKinds) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
+            recipes::CurrentComposition().clear();
+            Client client;
+            client.server.send(wire(kind.reply(shape.text)) + kMarker);
+            // The next reply: a frozen window would take minutes over it.
+            client.server.send(wire(u"$Next") + kMarker);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return client.feat->lStatusText().endsWith(
+                        QStringLiteral("\r\nНеизвестная команда сервера: $Next"));
+                },
+                10000));
+            kind.check(client, shape.text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kormilus
