@@ -37,7 +37,12 @@ bool CutEntryTips::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = m_view.indexAt(help->pos());
-    const QString entry = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    // The whole entry, not the beginning that the list shows of a long one.
+    QString entry;
+    if (index.isValid()) {
+        const QVariant whole = index.data(kWholeTextRole);
+        entry = (whole.isValid() ? whole : index.data(Qt::DisplayRole)).toString();
+    }
     const QRect itemRect = index.isValid() ? m_view.visualRect(index) : QRect();
     const int width =
         entry.size() > kTipCharacters ? 0 : m_view.fontMetrics().horizontalAdvance(entry);
@@ -63,7 +68,8 @@ bool CutComboTips::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ToolTip || watched != &m_box) {
         return QObject::eventFilter(watched, event);
     }
-    const QString entry = m_box.currentText();
+    const QVariant whole = m_box.currentData(kWholeTextRole);
+    const QString entry = whole.isValid() ? whole.toString() : m_box.currentText();
     QStyleOptionComboBox option;
     option.initFrom(&m_box);
     option.editable = m_box.isEditable();

@@ -19,14 +19,10 @@ HighlightColours InactiveHighlight(const HighlightColours& active, const Highlig
     return {{mix(a.red, base.red), mix(a.green, base.green), mix(a.blue, base.blue)}, text};
 }
 
-QString TipText(const QString& entry) {
-    if (entry.size() <= kTipCharacters) return entry;
-    return entry.left(kTipCharacters) +
-           QStringLiteral("… (показано начало, всего символов: %1)").arg(entry.size());
-}
+QString TipText(const QString& entry) { return link::shownText(entry); }
 
 bool IsCut(const QString& entry, int textWidth, int room) {
-    return entry.size() > kTipCharacters || textWidth > room;
+    return !link::isShownWhole(entry) || textWidth > room;
 }
 
 std::optional<QString> CutEntryTip(const QString& entry, int textWidth, int room) {

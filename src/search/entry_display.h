@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "link/base/shown_text.h"
+
 // How the entries of a list (a list box or the list of a combo box) are shown
 // beyond their text: which highlight marks the selected entry, and when an
 // entry is cut at the list's edge and what its tooltip then holds.
@@ -35,15 +37,20 @@ inline constexpr double kInactiveShare = 0.4;
 HighlightColours InactiveHighlight(const HighlightColours& active, const HighlightColours& inactive,
                                    Rgb base, Rgb text);
 
-// What of an entry's text is measured and shown in its tooltip: the whole text
-// up to kTipCharacters, so that a name of megabytes costs no more than a long
-// one; longer texts keep their beginning and a note of their full length.
-inline constexpr qsizetype kTipCharacters = 3000;
+// The role under which a list's model gives an entry's whole text when what it
+// shows (its display role) is only the beginning of a long one.
+inline constexpr int kWholeTextRole = Qt::UserRole;
+
+// What of an entry's text is measured and shown in its tooltip: what every
+// control shows of a long server text (the whole text up to kTipCharacters, so
+// that a name of megabytes costs no more than a long one; longer texts keep
+// their beginning and a note of their full length).
+inline constexpr qsizetype kTipCharacters = link::kShownTextMaxChars;
 QString TipText(const QString& entry);
 
 // An entry is cut when its text (`textWidth` wide) is wider than the room the
-// list gives it, or when it is longer than the tip shows; the width of such a
-// long text is never needed, so it is measured only up to kTipCharacters.
+// list gives it, or when the list shows only its beginning; the width of such
+// a long text is never needed, so it is measured only up to kTipCharacters.
 bool IsCut(const QString& entry, int textWidth, int room);
 
 // The tooltip of an entry: its TipText when it is cut, none when it fits. The

@@ -4,9 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "link/base/shown_text.h"
 #include "search/cut_entry_tips.h"
 #include "search/entry_display.h"
-#include "link/base/shown_text.h"
 
 namespace kormilus::search {
 
@@ -15,12 +15,15 @@ int EntryListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_entries.size()) {
+    if ((role != Qt::DisplayRole && role != kWholeTextRole) || !index.isValid() ||
+        index.row() >= m_entries.size()) {
         return QVariant();
     }
     // The view lays out what it shows: of a long entry only its beginning. The
-    // search, the selected text and what is sent back use the whole entry.
+    // search, the selected text, the tooltip and what is sent back use the
+    // whole entry.
     const QString& entry = m_entries.at(index.row());
+    if (role == kWholeTextRole) return entry;
     if (link::isShownWhole(entry)) return entry;
     // Made once: its note counts the characters of what may be megabytes.
     auto shown = m_shownLong.constFind(index.row());
