@@ -205,7 +205,13 @@ void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& rec
             if (m_tray) return;
             statusNotifierHostAtFirstQuery();
             m_tray = new QSystemTrayIcon(this);
-            connect(m_tray, &QSystemTrayIcon::activated, this, &QtTrayPlatform::deliverActivation);
+            // Queued: Qt raises the activation inside the delivery of a mouse
+            // event to its own icon window, and the owner's handler may run a
+            // menu, boxes and the program's end, which removes the icon and so
+            // destroys that window while its event is still being delivered.
+            // From the event loop nothing of the icon is on the stack.
+            connect(m_tray, &QSystemTrayIcon::activated, this, &QtTrayPlatform::deliverActivation,
+                    Qt::QueuedConnection);
             apply(record, record.uFlags);
             break;
         case NIM_MODIFY:
@@ -213,8 +219,8 @@ void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& rec
             break;
         case NIM_DELETE:
             if (m_tray) {
-                // The removal may come from inside the icon's own activation
-                // signal: hide now, delete once back in the event loop.
+                // Hiding removes the icon at once; the object goes once back in
+                // the event loop.
                 m_tray->hide();
                 m_tray->deleteLater();
                 m_tray = nullptr;

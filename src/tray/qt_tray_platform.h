@@ -102,7 +102,7 @@ public:
 //   MiddleClick             -> WM_MBUTTONDOWN, which the component ignores
 // Qt cannot deliver mouse movement over the icon, a right double-click, or the
 // press and the release as separate moments: both messages of a click are sent
-// at the press.
+// together, from the event loop just after Qt reported the activation.
 //
 // The menu: on the X11 tray it is never Qt's automatic context menu (Qt would
 // pop it up by itself at the press); the owner shows it from its mouse-down

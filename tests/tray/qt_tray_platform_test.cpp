@@ -79,7 +79,18 @@ TEST_F(QtTrayTest, ActivationsBecomeTheMouseEventsOfTheIcon) {
     emit icon->activated(QSystemTrayIcon::DoubleClick);
     emit icon->activated(QSystemTrayIcon::MiddleClick);
     emit icon->activated(QSystemTrayIcon::Unknown);
+    // The owner's handlers may remove the icon, whose window is still handling
+    // the click that raised the activation: they run from the event loop.
+    EXPECT_TRUE(events.events.isEmpty()) << "no handler runs inside the icon's own signal";
+    QCoreApplication::processEvents();
     EXPECT_EQ(events.events, QStringList({"down 2", "up 2", "down 1", "up 1", "dbl 1"}));
+
+    // An activation still queued when the icon goes reaches nobody.
+    events.events.clear();
+    emit icon->activated(QSystemTrayIcon::Context);
+    tray.Unload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.events.isEmpty());
 }
 
 TEST_F(QtTrayTest, ShownMenuReportsTheChosenItemAndNothingWhenDismissed) {

@@ -352,12 +352,14 @@ TEST_F(MainWindowTest, RealTrayIconOpensTheRealMenuAndItsCommandsRun) {
         QTest::keyClick(&menu, Qt::Key_Return);
     });
     emit platform.trayIcon()->activated(QSystemTrayIcon::Context);
+    QCoreApplication::processEvents();  // the activation is handed on from the event loop
     EXPECT_FALSE(onEnabled) << "an attempt is under way";
     EXPECT_TRUE(feat->isVisible());
     EXPECT_FALSE(feat->isMinimized());
 
     feat->showMinimized();
     emit platform.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(feat->isVisible());
     EXPECT_FALSE(feat->isMinimized());
 }
