@@ -8,6 +8,7 @@ KORMILUS_JOBS="${KORMILUS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 KORMILUS_PACKAGES=(
     cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqt6svg6 qt6-translations-l10n
+    libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
     xvfb xdotool trayer x11-apps x11-utils imagemagick
     fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf

@@ -11,6 +11,7 @@
 
 #include "calorie/access_keys.h"
 #include "calorie/energy_rules.h"
+#include "calorie/frame_extents.h"
 #include "calorie/norms.h"
 #include "calorie/qt_access_keys.h"
 #include "link/base/qt_accessibility.h"
@@ -65,6 +66,10 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     }
     resize(int(std::lround(kDesignWindowWidth / m_grid.x)) - kAssumedFrameWidth,
            int(std::lround(kDesignWindowHeight / m_grid.y)) - kAssumedFrameHeight);
+    m_frameExtents = new FrameExtents(*this);
+    connect(m_frameExtents, &FrameExtents::changed, this, [this] {
+        if (!m_programEnding && !m_unloaded) followFrame();
+    });
     connectControls();
     addOtherGroupAccessKeys(this);
     link::markFocusedControls(this);
@@ -353,12 +358,34 @@ bool fEnergy::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QSize fEnergy::outerSizePixels() const {
-    QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0) {
-        frame = {kAssumedFrameWidth, kAssumedFrameHeight};
+std::optional<QSize> fEnergy::realFrame() const {
+    if (const std::optional<QSize> announced = m_frameExtents->frame()) {
+        const double ratio = devicePixelRatioF();
+        return QSize(int(std::lround(announced->width() / ratio)),
+                     int(std::lround(announced->height() / ratio)));
     }
-    return size() + frame;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return std::nullopt;
+    return frame;
+}
+
+QSize fEnergy::frameSizePixels() const {
+    return realFrame().value_or(QSize(kAssumedFrameWidth, kAssumedFrameHeight));
+}
+
+void fEnergy::followFrame() {
+    const std::optional<QSize> real = realFrame();
+    const QSize frame = real.value_or(QSize(kAssumedFrameWidth, kAssumedFrameHeight));
+    if (frame == m_layoutFrame) return;
+    // The first real frame: the window opens at its designed outer size. Later
+    // changes (maximized without borders, a new theme) keep the client size.
+    if (!m_framed && real && windowState() == Qt::WindowNoState) {
+        m_framed = true;
+        const QSize outer(int(std::lround(kDesignWindowWidth / m_grid.x)),
+                          int(std::lround(kDesignWindowHeight / m_grid.y)));
+        if (size() != outer - frame) resize(outer - frame);
+    }
+    applyLayout();
 }
 
 QRect fEnergy::toPixels(const TwipsRect& r) const {
@@ -375,7 +402,8 @@ void fEnergy::applyLayout() {
     for (const auto& [place, widget] : bindings()) {
         current.*place = toTwips(widget->geometry());
     }
-    const QSize outer = outerSizePixels();
+    m_layoutFrame = frameSizePixels();
+    const QSize outer = size() + m_layoutFrame;
     const CalorieLayout next =
         LayOutCalorieWindow(outer.width() * m_grid.x, outer.height() * m_grid.y, current, m_grid);
     for (const auto& [place, widget] : bindings()) {
@@ -386,6 +414,29 @@ void fEnergy::applyLayout() {
 void fEnergy::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyLayout();
+}
+
+bool fEnergy::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The rules read the outer size, and the window manager frames the window
+    // only after it is first shown, and frames it anew when it is maximized or
+    // restored; the size may arrive before the frame that goes with it. Each of
+    // these events may be the first to see the new frame: lay out again then.
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            m_frameExtents->refresh();  // may lay out through changed()
+            [[fallthrough]];
+        case QEvent::Move:
+        case QEvent::WindowStateChange:
+        case QEvent::ActivationChange:
+        case QEvent::UpdateRequest:
+            if (!m_programEnding && !m_unloaded) followFrame();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void fEnergy::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "calorie/qt_controls.h"
@@ -20,6 +21,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace kormilus::calorie {
+
+class FrameExtents;
 
 // What the calorie request window works with; all of it outlives the window.
 struct EnergyServices {
@@ -115,6 +118,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -126,7 +130,14 @@ private:
     QRect toPixels(const TwipsRect& twips) const;
     TwipsRect toTwips(const QRect& pixels) const;
     void applyLayout();
-    QSize outerSizePixels() const;
+    // The frame as the window manager announces it, else as Qt reports it;
+    // none while the window is not framed (not yet shown, offscreen, no window
+    // manager).
+    std::optional<QSize> realFrame() const;
+    // The real frame, or an assumed one while there is none.
+    QSize frameSizePixels() const;
+    // Lays out again when the frame differs from the one of the last layout.
+    void followFrame();
     bool listKeyPress(search::EntryList& list, QKeyEvent& event);
     void addAndBackToBases();
 
@@ -146,6 +157,9 @@ private:
     int m_busy = 0;
     bool m_unloaded = false;
     bool m_programEnding = false;
+    FrameExtents* m_frameExtents = nullptr;
+    QSize m_layoutFrame;    // the frame the last layout counted in
+    bool m_framed = false;  // sized once for the first real frame
 };
 
 }  // namespace kormilus::calorie

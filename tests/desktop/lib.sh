@@ -1,0 +1,294 @@
+# Shared library of the desktop tests: a private X display with a real window
+# manager and tray host, the sample server, the real client, and polling
+# helpers. Source it from a test script (bash), then call desk_begin first.
+# shellcheck shell=bash
+#
+# Every wait is bounded and polls a condition; a failing step ends the test
+# with "FAILED at step '...': reason", a screenshot and the logs' tails.
+#
+# Set up and tear down
+#   desk_begin NAME          private folder, artifact folder $DESK_ART (screenshots,
+#                            logs), cleanup of everything started on exit.
+#                            Reads KORMILUS_BIN_DIR (the built programs) and
+#                            DESK_ARTIFACTS (where artifacts go; default: a folder
+#                            beside the programs).
+#   desk_step TEXT           names the step now running (used by desk_fail).
+#   desk_fail REASON         screenshot, logs, "FAILED at step ...", exit 1.
+#   desk_spawn VAR CMD...    starts CMD in the background; its PID goes to VAR
+#                            and is stopped by the cleanup, newest first.
+#   desk_stop PID            stops one process started here and reaps it.
+#
+# The display
+#   desk_start_x [WxHxD]     Xvfb on a free display (-displayfd); exports DISPLAY,
+#                            a private XDG_RUNTIME_DIR and XDG_CONFIG_HOME.
+#   desk_start_openbox       the openbox window manager (waits until it manages).
+#   desk_start_trayer        the trayer XEmbed tray host (waits for its window).
+#   desk_start_bus           a private session bus (exports DBUS_SESSION_BUS_ADDRESS).
+#
+# The programs
+#   desk_start_server        the sample server on a free port of 127.0.0.1;
+#                            sets DESK_PORT, its log is $DESK_SERVER_LOG.
+#   desk_start_client [ARGS] the real client against that server; sets
+#                            DESK_CLIENT_PID, output in $DESK_CLIENT_LOG.
+#   desk_wait_exit PID SECS  waits for a child to end; sets DESK_STATUS.
+#
+# Looking at the screen
+#   desk_window_ids NAME     ids of the windows named exactly NAME (Cyrillic works).
+#   desk_mapped_window NAME  prints the id of a viewable window named NAME.
+#   desk_is_mapped NAME      true when such a window is viewable.
+#   desk_wait_mapped NAME [SECS] / desk_wait_unmapped NAME [SECS]
+#   desk_icon_window         prints the id of the client's icon embedded in the tray.
+#   desk_wait_icon [SECS] / desk_wait_no_icon [SECS]
+#   desk_geometry ID         prints "X Y W H" of a window's inside, in root coordinates.
+#   desk_frame_extents ID    prints openbox's frame "left right top bottom".
+#   desk_shot NAME           screenshot $DESK_ART/NAME.png (ImageMagick import;
+#                            xwd shows dialogs as black rectangles).
+#
+# Driving it
+#   desk_key KEY...          xdotool key to the focused window.
+#   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks.
+#   desk_focus ID            activates a window through the window manager.
+#   desk_wait_for DESC SECS CMD...  polls CMD every 0.1 s until it succeeds.
+#   desk_server_saw TEXT     true when the sample server's log has a request
+#                            line that starts with TEXT.
+#   desk_wait_request TEXT [SECS]
+
+DESK_PIDS=()
+DESK_STEP="start"
+DESK_NAME=""
+DESK_TMP=""
+DESK_ART=""
+DESK_SERVER_LOG=""
+DESK_CLIENT_LOG=""
+DESK_CLIENT_PID=""
+DESK_PORT=""
+DESK_STATUS=""
+
+desk_begin() {
+    DESK_NAME="$1"
+    local bin="${KORMILUS_BIN_DIR:?KORMILUS_BIN_DIR names the folder of the built programs}"
+    DESK_CLIENT="${DESK_CLIENT:-$bin/kormilus-client}"
+    DESK_SERVER="${DESK_SERVER:-$bin/kormilus-demo-server}"
+    DESK_ART="${DESK_ARTIFACTS:-$bin/../desktop-artifacts}/$DESK_NAME"
+    rm -rf "$DESK_ART"
+    mkdir -p "$DESK_ART"
+    DESK_TMP="$(mktemp -d "${TMPDIR:-/tmp}/desk-$DESK_NAME.XXXXXX")"
+    chmod 700 "$DESK_TMP"
+    DESK_SERVER_LOG="$DESK_ART/server.log"
+    DESK_CLIENT_LOG="$DESK_ART/client.log"
+    trap desk_cleanup EXIT
+    trap 'desk_fail "interrupted"' INT TERM
+    echo "desktop test $DESK_NAME; artifacts in $DESK_ART"
+}
+
+desk_step() {
+    DESK_STEP="$*"
+    echo "-- $DESK_STEP"
+}
+
+desk_fail() {
+    trap - INT TERM
+    echo "FAILED at step '$DESK_STEP': $*" >&2
+    if [ -n "${DISPLAY:-}" ]; then desk_shot "failed" >/dev/null 2>&1 || true; fi
+    local log
+    for log in "$DESK_CLIENT_LOG" "$DESK_SERVER_LOG"; do
+        if [ -s "$log" ]; then
+            echo "--- last lines of $log" >&2
+            tail -20 "$log" >&2
+        fi
+    done
+    if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
+        xwininfo -root -tree >"$DESK_ART/windows-at-failure.txt" 2>&1 || true
+    fi
+    exit 1
+}
+
+desk_spawn() {
+    local var="$1"
+    shift
+    "$@" &
+    DESK_PIDS+=("$!")
+    printf -v "$var" '%s' "$!"
+}
+
+desk_stop() {
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+desk_cleanup() {
+    local status=$?
+    local i
+    for ((i = ${#DESK_PIDS[@]} - 1; i >= 0; i--)); do
+        desk_stop "${DESK_PIDS[$i]}"
+    done
+    DESK_PIDS=()
+    if [ -n "$DESK_TMP" ]; then rm -rf "$DESK_TMP"; fi
+    if [ "$status" -eq 0 ]; then echo "desktop test $DESK_NAME: passed"; fi
+}
+
+desk_wait_for() {
+    local what="$1" seconds="$2"
+    shift 2
+    local tries=$((seconds * 10)) i
+    for ((i = 0; i < tries; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    desk_fail "$what: not within $seconds s"
+}
+
+desk_start_x() {
+    local screen="${1:-1280x800x24}"
+    local pid
+    desk_spawn pid Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp \
+        5>"$DESK_TMP/display" >"$DESK_ART/xvfb.log" 2>&1
+    desk_wait_for "Xvfb names its display" 10 test -s "$DESK_TMP/display"
+    export DISPLAY=":$(tr -dc '0-9' <"$DESK_TMP/display")"
+    desk_wait_for "the display $DISPLAY answers" 10 xdpyinfo_quiet
+    export XDG_RUNTIME_DIR="$DESK_TMP/runtime"
+    export XDG_CONFIG_HOME="$DESK_TMP/config"
+    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    echo "display $DISPLAY"
+}
+
+xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
+
+desk_start_bus() {
+    local out
+    out="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" ||
+        desk_fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$out")"
+    local pid
+    pid="$(sed -n 2p <<<"$out")"
+    DESK_PIDS+=("$pid")
+}
+
+_desk_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+desk_start_openbox() {
+    local pid
+    desk_spawn pid openbox --sm-disable >"$DESK_ART/openbox.log" 2>&1
+    desk_wait_for "openbox manages the display" 10 _desk_wm_running
+}
+
+_desk_trayer_window() { xwininfo -root -tree 2>/dev/null | grep -q '"panel"'; }
+desk_start_trayer() {
+    local pid
+    desk_spawn pid trayer --edge top --align right --widthtype pixel --width 120 \
+        --heighttype pixel --height 28 --SetDockType true --transparent false \
+        >"$DESK_ART/trayer.log" 2>&1
+    desk_wait_for "trayer shows its panel" 10 _desk_trayer_window
+}
+
+_desk_server_port() {
+    DESK_PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$DESK_SERVER_LOG")"
+    [ -n "$DESK_PORT" ]
+}
+
+desk_start_server() {
+    local pid
+    desk_spawn pid "$DESK_SERVER" --listen 127.0.0.1:0 >"$DESK_SERVER_LOG" 2>&1
+    DESK_SERVER_PID="$pid"
+    desk_wait_for "the sample server listens" 10 _desk_server_port
+}
+
+desk_start_client() {
+    local pid
+    desk_spawn pid "$DESK_CLIENT" --server "127.0.0.1:${DESK_PORT:-400}" "$@" \
+        >>"$DESK_CLIENT_LOG" 2>&1
+    DESK_CLIENT_PID="$pid"
+}
+
+_desk_ended() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
+
+desk_wait_exit() {
+    local pid="$1" seconds="$2"
+    desk_wait_for "process $pid ends" "$seconds" _desk_ended "$pid"
+    DESK_STATUS=0
+    wait "$pid" || DESK_STATUS=$?
+}
+
+# Window names in xwininfo's tree: 0x400007 "Клиент": ("kormilus-client" ...
+desk_window_ids() {
+    local name="$1"
+    xwininfo -root -tree 2>/dev/null |
+        awk -v want=" \"$name\": " 'index($0, want) { print $1 }'
+}
+
+desk_mapped_window() {
+    local id
+    for id in $(desk_window_ids "$1"); do
+        if xwininfo -id "$id" -stats 2>/dev/null | grep -q "IsViewable"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+desk_is_mapped() { desk_mapped_window "$1" >/dev/null; }
+_desk_not_mapped() { ! desk_is_mapped "$1"; }
+
+desk_wait_mapped() { desk_wait_for "window «$1» is mapped" "${2:-15}" desk_is_mapped "$1"; }
+desk_wait_unmapped() { desk_wait_for "window «$1» is gone" "${2:-15}" _desk_not_mapped "$1"; }
+
+# The client's icon: a window of the client's class under trayer's panel.
+desk_icon_window() {
+    local panel
+    panel="$(xwininfo -root -tree 2>/dev/null | awk '/"panel"/ { print $1; exit }')"
+    [ -n "$panel" ] || return 1
+    xwininfo -id "$panel" -tree 2>/dev/null |
+        awk '/"kormilus-client"/ { print $1; found = 1; exit } END { exit !found }'
+}
+
+_desk_icon_viewable() {
+    local id
+    id="$(desk_icon_window)" || return 1
+    xwininfo -id "$id" -stats 2>/dev/null | grep -q "IsViewable"
+}
+_desk_no_icon() { ! desk_icon_window >/dev/null; }
+
+desk_wait_icon() { desk_wait_for "the tray icon is embedded" "${1:-15}" _desk_icon_viewable; }
+desk_wait_no_icon() { desk_wait_for "the tray icon is removed" "${1:-10}" _desk_no_icon; }
+
+desk_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+desk_frame_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','
+}
+
+desk_shot() {
+    import -window root "$DESK_ART/$1.png" 2>/dev/null || return 1
+    echo "screenshot $DESK_ART/$1.png"
+}
+
+desk_key() { xdotool key --delay 60 "$@"; }
+
+desk_click() {
+    local id="$1" x="$2" y="$3" button="${4:-1}"
+    xdotool mousemove --window "$id" "$x" "$y" click "$button"
+}
+
+desk_focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
+
+# The sample server logs each request as "<tag>REQUEST → REPLY".
+desk_server_saw() { grep -qF -- "$1" "$DESK_SERVER_LOG"; }
+desk_wait_request() { desk_wait_for "the server receives $1" "${2:-15}" desk_server_saw "$1"; }
