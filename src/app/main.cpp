@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <optional>
 
+#include <unistd.h>
+
 #include "app/server_address.h"
+#include "app/single_instance.h"
+#include "app/startup_rules.h"
 #include "calorie/calorie_side.h"
 #include "link/base/russian_translation.h"
 #include "link/base/services.h"
@@ -57,12 +61,23 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
     return std::nullopt;
 }
 
+app::SessionEnvironment sessionEnvironment() {
+    return {qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+            qEnvironmentVariable("QT_QPA_PLATFORM")};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     link::FeatOptions options;
     if (const std::optional<int> exitCode = readCommandLine(argc, argv, options)) {
         return *exitCode;
+    }
+    // Without a session Qt would abort with its own English advice.
+    const app::SessionEnvironment session = sessionEnvironment();
+    if (const std::optional<QString> message = app::missingSessionMessage(session)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(*message));
+        return app::kNoSessionExitCode;
     }
 
     QApplication app(argc, argv);
@@ -76,12 +91,24 @@ int main(int argc, char* argv[]) {
     link::installRussianTranslation(app);
     QApplication::setWindowIcon(link::featIcon());
 
+    // One instance per user and display: a second start hands over and ends.
+    app::SingleInstance instance(app::instanceServerName(quint32(getuid()), session,
+                                                         qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    if (instance.handOverToRunning()) {
+        std::printf("%s\n", qUtf8Printable(app::kAlreadyRunningLine));
+        return 0;
+    }
+    instance.listen();
+
     // The calorie side first: the main window routes the replies to it. It is
     // given the main window's services before the load connects, so before any
     // reply can come.
     calorie::CalorieSide calorie;
     link::fFeat feat(calorie, std::move(options));
     calorie.attach(feat.sender(), feat, feat.boxes(), feat);
+    QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {
+        if (!calorie.bringWindowForward()) feat.bringForward();
+    });
     feat.Form_Load();
     return app.exec();
 }

@@ -57,6 +57,14 @@ void CalorieSide::receiveNorms(const QString& payload) {
     window.form_fiz_Norm();
 }
 
+bool CalorieSide::bringWindowForward() {
+    if (!m_window || !m_window->isVisible()) return false;
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->focusWindow();
+    return true;
+}
+
 void CalorieSide::openPreview() {
     if (!m_window) return;
     const EnergyReportSource source(recipes::programReportList(), *m_window);

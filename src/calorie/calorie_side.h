@@ -56,6 +56,10 @@ public:
     void receiveComposition(const QString& record) override;
     void receiveNorms(const QString& payload) override;
 
+    // Brings the window forward, restored, while it is open; false when it is
+    // not open.
+    bool bringWindowForward();
+
     // The window while it is loaded, else null.
     fEnergy* window() const { return m_window; }
     // The window, loading it first when it is not loaded.

@@ -75,6 +75,9 @@ public:
     // box changes only what the box shows.
     QString lStatusText() const;
 
+    // Shown, normal and at the front (another start of the program asks).
+    void bringForward() { m_logic.BringForward(); }
+
     void setUnloadQuestion(bool ask) override { m_logic.bUnLoadQues = ask; }
     void closeMainWindow() override;
     bool unloadQuestion() const { return m_logic.bUnLoadQues; }

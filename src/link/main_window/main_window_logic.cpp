@@ -165,6 +165,10 @@ void MainWindowLogic::MenuClick(int lIndex, const QString& sKey) {
 
 void MainWindowLogic::SysTrayDoubleClick(int eButton) {
     Q_UNUSED(eButton);  // either button
+    BringForward();
+}
+
+void MainWindowLogic::BringForward() {
     m_shell.showWindow();
     m_shell.setWindowStateNormal();
     m_shell.bringToFront();

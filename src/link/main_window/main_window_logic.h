@@ -118,6 +118,9 @@ public:
     void MenuClick(int lIndex, const QString& sKey) override;
     void SysTrayDoubleClick(int eButton) override;
     void SysTrayMouseDown(int eButton) override;
+    // Shows the window in its normal state at the front, as a double-click on
+    // the icon does (another start of the program asks for it).
+    void BringForward();
 
     // Items 4 and 5 follow the connection; a missing item is ignored.
     void EnableMenuItem(int index, bool enabled) override;

@@ -1,0 +1,59 @@
+#include "app/startup_rules.h"
+
+#include <QStringList>
+
+namespace kormilus::app {
+namespace {
+
+// "host:0.1" -> "host:0": the screen number does not make another display.
+QString withoutScreen(const QString& display) {
+    const qsizetype colon = display.lastIndexOf(u':');
+    const qsizetype dot = display.indexOf(u'.', colon < 0 ? 0 : colon);
+    return dot > colon && colon >= 0 ? display.left(dot) : display;
+}
+
+// Only letters, digits, '-' and '_' go into a socket's name.
+QString nameSafe(const QString& text) {
+    QString safe;
+    for (const QChar ch : text) {
+        const bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') ||
+                           (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'_';
+        safe += plain ? QString(ch) : QStringLiteral("%%1").arg(ch.unicode(), 2, 16, u'0');
+    }
+    return safe;
+}
+
+bool platformHasSession(const QString& platform, const SessionEnvironment& session) {
+    const QString name = platform.section(u':', 0, 0).trimmed();
+    if (name == QStringLiteral("xcb")) return !session.display.isEmpty();
+    if (name.startsWith(QStringLiteral("wayland"))) return !session.waylandDisplay.isEmpty();
+    return !name.isEmpty();  // offscreen, minimal, vnc, eglfs …: no display needed
+}
+
+}  // namespace
+
+std::optional<QString> missingSessionMessage(const SessionEnvironment& session) {
+    if (session.qpaPlatform.trimmed().isEmpty()) {
+        if (!session.display.isEmpty() || !session.waylandDisplay.isEmpty()) return std::nullopt;
+    } else {
+        for (const QString& platform : session.qpaPlatform.split(u';', Qt::SkipEmptyParts)) {
+            if (platformHasSession(platform, session)) return std::nullopt;
+        }
+    }
+    return QStringLiteral(
+        "Не найден графический сеанс: не задана переменная DISPLAY (X11) или WAYLAND_DISPLAY "
+        "(Wayland). Запустите программу в графическом сеансе.");
+}
+
+QString instanceServerName(quint32 userId, const SessionEnvironment& session,
+                           const QString& runtimeDir) {
+    // X11 first, as Qt chooses it first when both are there.
+    const QString display = !session.display.isEmpty()
+                                ? QStringLiteral("x") + withoutScreen(session.display)
+                                : QStringLiteral("w") + session.waylandDisplay;
+    const QString name = QStringLiteral("kormilus-client-%1-%2").arg(userId).arg(nameSafe(display));
+    if (runtimeDir.isEmpty()) return name;
+    return runtimeDir + u'/' + name;
+}
+
+}  // namespace kormilus::app
