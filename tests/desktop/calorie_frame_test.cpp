@@ -98,10 +98,21 @@ protected:
 };
 
 TEST_F(CalorieFrameTest, OpensAtItsDesignedOuterSizeLaidOutForTheRealFrame) {
+    // The window asks for its size once the frame is known; the window manager
+    // grants it from its event loop.
+    const auto outerTwips = [this] {
+        const QSize outer = w().size() + announcedFrame();
+        return QSizeF(outer.width() * twipsPerPixelX(), outer.height() * twipsPerPixelY());
+    };
+    const bool designed = QTest::qWaitFor(
+        [&] {
+            return std::abs(outerTwips().width() - kDesignWindowWidth) <= twipsPerPixelX() &&
+                   std::abs(outerTwips().height() - kDesignWindowHeight) <= twipsPerPixelY();
+        },
+        3000);
+    EXPECT_TRUE(designed) << "outer size " << outerTwips().width() << " x " << outerTwips().height()
+                          << " twips";
     EXPECT_TRUE(settles("as opened"));
-    const QSize outer = w().size() + announcedFrame();
-    EXPECT_NEAR(outer.width() * twipsPerPixelX(), kDesignWindowWidth, twipsPerPixelX());
-    EXPECT_NEAR(outer.height() * twipsPerPixelY(), kDesignWindowHeight, twipsPerPixelY());
 }
 
 TEST_F(CalorieFrameTest, MaximizingAndRestoringAlwaysLaysOutForTheNewFrame) {
