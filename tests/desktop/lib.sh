@@ -41,17 +41,24 @@
 #   desk_wait_icon [SECS] / desk_wait_no_icon [SECS]
 #   desk_geometry ID         prints "X Y W H" of a window's inside, in root coordinates.
 #   desk_frame_extents ID    prints openbox's frame "left right top bottom".
+#   desk_popup_window        prints the id of the client's open popup menu.
+#   desk_open_tray_menu      right click on the icon; waits for the menu (DESK_MENU).
+#   desk_tray_menu_click KEY clicks the tray menu's item with that key (about,
+#                            feat, on, off, send_mess, close).
+#   desk_wait_menu_closed
 #   desk_shot NAME           screenshot $DESK_ART/NAME.png (ImageMagick import;
 #                            xwd shows dialogs as black rectangles).
 #
 # Driving it
 #   desk_key KEY...          xdotool key to the focused window.
-#   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks.
+#   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks
+#                            (button 1 unless given; 3 is the right button).
 #   desk_focus ID            activates a window through the window manager.
 #   desk_wait_for DESC SECS CMD...  polls CMD every 0.1 s until it succeeds.
-#   desk_server_saw TEXT     true when the sample server's log has a request
-#                            line that starts with TEXT.
+#   desk_server_saw TEXT     true when the sample server's log has TEXT.
+#   desk_server_count TEXT   how many lines of the server's log have TEXT.
 #   desk_wait_request TEXT [SECS]
+#   desk_wait_count TEXT N [SECS]   until N lines of the server's log have TEXT.
 
 DESK_PIDS=()
 DESK_STEP="start"
@@ -176,7 +183,12 @@ desk_start_bus() {
     DESK_PIDS+=("$pid")
 }
 
-_desk_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# Pipes here never end early (grep -q, awk exit): under pipefail the writer's
+# SIGPIPE would fail the test. Output is taken whole, then searched.
+_desk_has() { [[ "$1" == *"$2"* ]]; }
+_desk_viewable() { _desk_has "$(xwininfo -id "$1" -stats 2>/dev/null)" "IsViewable"; }
+
+_desk_wm_running() { _desk_has "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" "window id"; }
 
 desk_start_openbox() {
     local pid
@@ -184,7 +196,7 @@ desk_start_openbox() {
     desk_wait_for "openbox manages the display" 10 _desk_wm_running
 }
 
-_desk_trayer_window() { xwininfo -root -tree 2>/dev/null | grep -q '"panel"'; }
+_desk_trayer_window() { _desk_has "$(xwininfo -root -tree 2>/dev/null)" '"panel": ("panel" "trayer")'; }
 desk_start_trayer() {
     local pid
     desk_spawn pid trayer --edge top --align right --widthtype pixel --width 120 \
@@ -231,7 +243,7 @@ desk_window_ids() {
 desk_mapped_window() {
     local id
     for id in $(desk_window_ids "$1"); do
-        if xwininfo -id "$id" -stats 2>/dev/null | grep -q "IsViewable"; then
+        if _desk_viewable "$id"; then
             echo "$id"
             return 0
         fi
@@ -248,16 +260,16 @@ desk_wait_unmapped() { desk_wait_for "window «$1» is gone" "${2:-15}" _desk_no
 # The client's icon: a window of the client's class under trayer's panel.
 desk_icon_window() {
     local panel
-    panel="$(xwininfo -root -tree 2>/dev/null | awk '/"panel"/ { print $1; exit }')"
+    panel="$(xwininfo -root -tree 2>/dev/null | awk '/"panel": \("panel"/ && !found { print $1; found = 1 }')"
     [ -n "$panel" ] || return 1
     xwininfo -id "$panel" -tree 2>/dev/null |
-        awk '/"kormilus-client"/ { print $1; found = 1; exit } END { exit !found }'
+        awk '/"kormilus-client"/ && !found { print $1; found = 1 } END { exit !found }'
 }
 
 _desk_icon_viewable() {
     local id
     id="$(desk_icon_window)" || return 1
-    xwininfo -id "$id" -stats 2>/dev/null | grep -q "IsViewable"
+    _desk_viewable "$id"
 }
 _desk_no_icon() { ! desk_icon_window >/dev/null; }
 
@@ -282,9 +294,11 @@ desk_shot() {
 
 desk_key() { xdotool key --delay 60 "$@"; }
 
+# The button is held for a tenth of a second, as a hand holds it: xdotool's own
+# click releases it within microseconds of the press.
 desk_click() {
     local id="$1" x="$2" y="$3" button="${4:-1}"
-    xdotool mousemove --window "$id" "$x" "$y" click "$button"
+    xdotool mousemove --window "$id" "$x" "$y" mousedown "$button" sleep 0.1 mouseup "$button"
 }
 
 desk_focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
@@ -292,3 +306,55 @@ desk_focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool win
 # The sample server logs each request as "<tag>REQUEST → REPLY".
 desk_server_saw() { grep -qF -- "$1" "$DESK_SERVER_LOG"; }
 desk_wait_request() { desk_wait_for "the server receives $1" "${2:-15}" desk_server_saw "$1"; }
+
+desk_server_count() { grep -cF -- "$1" "$DESK_SERVER_LOG" || true; }
+_desk_count_is() { [ "$(desk_server_count "$1")" -eq "$2" ]; }
+desk_wait_count() {
+    desk_wait_for "the server's log has $2 × «$1»" "${3:-15}" _desk_count_is "$1" "$2"
+}
+
+# Popup menus are override-redirect children of the root with the client's class.
+desk_popup_window() {
+    local id stats
+    for id in $(xwininfo -root -children 2>/dev/null |
+        awk '/"kormilus-client": \("kormilus-client"/ { print $1 }'); do
+        stats="$(xwininfo -id "$id" -stats 2>/dev/null)"
+        if _desk_has "$stats" "Override Redirect State: yes" && _desk_has "$stats" "IsViewable"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+_desk_menu_open() { DESK_MENU="$(desk_popup_window)"; }
+_desk_menu_closed() { ! desk_popup_window >/dev/null; }
+
+# Measured here: a right click that follows a box closed from the keyboard
+# within a few tenths of a second can reach Qt's icon window as nothing at all
+# (no activation; the same before and after the queued delivery). A person
+# clicks again; so does this, at most three times.
+desk_open_tray_menu() {
+    local icon attempt i
+    for attempt in 1 2 3; do
+        icon="$(desk_icon_window)" || desk_fail "no tray icon to click"
+        desk_click "$icon" 10 10 3
+        for i in $(seq 1 10); do
+            _desk_menu_open && return 0
+            sleep 0.1
+        done
+        echo "the tray menu did not open on click $attempt"
+    done
+    desk_fail "the tray menu does not open"
+}
+desk_wait_menu_closed() { desk_wait_for "the menu closes" "${1:-10}" _desk_menu_closed; }
+
+# Where the tray menu's items are drawn here (fonts-dejavu, Qt's Fusion menu):
+# the middle of each row, in pixels from the menu's top.
+desk_tray_menu_click() {
+    local y
+    case "$1" in
+        about) y=10 ;; feat) y=34 ;; on) y=56 ;; off) y=78 ;; send_mess) y=102 ;; close) y=126 ;;
+        *) desk_fail "no tray menu item $1" ;;
+    esac
+    desk_click "$DESK_MENU" 40 "$y"
+}
