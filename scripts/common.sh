@@ -10,7 +10,7 @@ KORMILUS_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqt6svg6 qt6-translations-l10n
     libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-    xvfb xdotool trayer x11-apps x11-utils imagemagick
+    xvfb xdotool trayer x11-apps x11-utils x11-xserver-utils openbox dbus imagemagick
     fonts-liberation fonts-dejavu-core poppler-utils cups printer-driver-cups-pdf
     desktop-file-utils appstream lintian man-db groff-base
     # The tray on StatusNotifierItem hosts (tests/hosts/): Xfce's panel, sway with waybar.

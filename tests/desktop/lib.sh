@@ -51,6 +51,11 @@
 #
 # Driving it
 #   desk_key KEY...          xdotool key to the focused window.
+#   desk_map_cyrillic        gives the Russian letters keys of their own (spare
+#                            keycodes), so desk_key alt+Cyrillic_pe and
+#                            desk_type_ru "борщ" work; xdotool's own
+#                            remapping on the fly can lose the first key.
+#   desk_type_ru TEXT        types Russian (and ASCII) text.
 #   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks
 #                            (button 1 unless given; 3 is the right button).
 #   desk_focus ID            activates a window through the window manager.
@@ -357,4 +362,50 @@ desk_tray_menu_click() {
         *) desk_fail "no tray menu item $1" ;;
     esac
     desk_click "$DESK_MENU" 40 "$y"
+}
+
+DESK_CYRILLIC="а:Cyrillic_a б:Cyrillic_be в:Cyrillic_ve г:Cyrillic_ghe д:Cyrillic_de
+е:Cyrillic_ie ж:Cyrillic_zhe з:Cyrillic_ze и:Cyrillic_i й:Cyrillic_shorti к:Cyrillic_ka
+л:Cyrillic_el м:Cyrillic_em н:Cyrillic_en о:Cyrillic_o п:Cyrillic_pe р:Cyrillic_er
+с:Cyrillic_es т:Cyrillic_te у:Cyrillic_u ф:Cyrillic_ef х:Cyrillic_ha ц:Cyrillic_tse
+ч:Cyrillic_che ш:Cyrillic_sha щ:Cyrillic_shcha ъ:Cyrillic_hardsign ы:Cyrillic_yeru
+ь:Cyrillic_softsign э:Cyrillic_e ю:Cyrillic_yu я:Cyrillic_ya"
+
+desk_map_cyrillic() {
+    local spare pair sym upper expr=()
+    # Empty keycodes first, then those of the multimedia keys no test presses.
+    spare=($(xmodmap -pke | awk '$1 == "keycode" && NF == 3 { print $2 }')
+        $(xmodmap -pke | awk '$1 == "keycode" && $4 ~ /^XF86/ { print $2 }'))
+    local i=0
+    for pair in $DESK_CYRILLIC; do
+        sym="${pair#*:}"
+        upper="Cyrillic_$(tr '[:lower:]' '[:upper:]' <<<"${sym#Cyrillic_}")"
+        [ "$i" -lt "${#spare[@]}" ] || desk_fail "not enough spare keycodes for Russian letters"
+        expr+=(-e "keycode ${spare[$i]} = $sym $upper")
+        i=$((i + 1))
+    done
+    xmodmap "${expr[@]}" || desk_fail "xmodmap refused the Russian letters"
+}
+
+desk_type_ru() {
+    local text="$1" ch pair keys=()
+    local i
+    for ((i = 0; i < ${#text}; i++)); do
+        ch="${text:$i:1}"
+        case "$ch" in
+            " ") keys+=(space) ;;
+            [a-zA-Z0-9]) keys+=("$ch") ;;
+            ",") keys+=(comma) ;;
+            "/") keys+=(slash) ;;
+            *)
+                local found=""
+                for pair in $DESK_CYRILLIC; do
+                    if [ "${pair%%:*}" = "$ch" ]; then found="${pair#*:}"; fi
+                done
+                [ -n "$found" ] || desk_fail "no key for «$ch»"
+                keys+=("$found")
+                ;;
+        esac
+    done
+    desk_key "${keys[@]}"
 }
