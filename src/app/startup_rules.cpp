@@ -18,10 +18,13 @@ QString nameSafe(const QString& text) {
     for (const QChar ch : text) {
         const bool plain = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') ||
                            (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'_';
-        safe += plain ? QString(ch) : QStringLiteral("%%1").arg(ch.unicode(), 2, 16, u'0');
+        safe += plain ? QString(ch)
+                      : u'%' + QString::number(int(ch.unicode()), 16).rightJustified(2, u'0');
     }
     return safe;
 }
+
+constexpr qsizetype kMaxSocketPath = 107;
 
 bool platformHasSession(const QString& platform, const SessionEnvironment& session) {
     const QString name = platform.section(u':', 0, 0).trimmed();
@@ -52,8 +55,10 @@ QString instanceServerName(quint32 userId, const SessionEnvironment& session,
                                 ? QStringLiteral("x") + withoutScreen(session.display)
                                 : QStringLiteral("w") + session.waylandDisplay;
     const QString name = QStringLiteral("kormilus-client-%1-%2").arg(userId).arg(nameSafe(display));
-    if (runtimeDir.isEmpty()) return name;
-    return runtimeDir + u'/' + name;
+    const QString path = runtimeDir + u'/' + name;
+    // A local socket's path holds at most 107 bytes; past that Qt cannot listen.
+    if (runtimeDir.isEmpty() || path.toLocal8Bit().size() > kMaxSocketPath) return name;
+    return path;
 }
 
 }  // namespace kormilus::app

@@ -25,8 +25,9 @@ inline constexpr int kNoSessionExitCode = 1;
 // The local server of the running instance of one user on one display. Two
 // starts meet when, and only when, they have the same user and the same display
 // (":0" and ":0.0" are the same display, the screen does not count). Under
-// runtimeDir (XDG_RUNTIME_DIR, private to the user) when it is given, else a
-// name that Qt puts in the shared temporary folder, marked with the user id.
+// runtimeDir (XDG_RUNTIME_DIR, private to the user) when it is given and the
+// socket's path fits there, else a name that Qt puts in the shared temporary
+// folder, marked with the user id.
 QString instanceServerName(quint32 userId, const SessionEnvironment& session,
                            const QString& runtimeDir);
 

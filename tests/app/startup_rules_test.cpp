@@ -58,10 +58,14 @@ TEST(StartupRulesTest, StartsMeetOnlyForTheSameUserAndDisplay) {
     // display, whichever platform the start picks.
     EXPECT_EQ(name(1000, ":0", "wayland-0"), name(1000, ":0"));
 
-    EXPECT_TRUE(name(1000, ":0").startsWith(QStringLiteral("/run/user/1000/")));
+    EXPECT_EQ(name(1000, ":0.0"), QStringLiteral("/run/user/1000/kormilus-client-1000-x%3a0"));
     const QString shared = instanceServerName(1000, {QStringLiteral(":0"), {}, {}}, QString());
     EXPECT_FALSE(shared.contains(u'/')) << "Qt places a bare name in the temporary folder";
     EXPECT_TRUE(shared.contains(QStringLiteral("1000")));
+    // A runtime folder too deep for a socket's path: the shared folder instead.
+    const QString deep = instanceServerName(1000, {QStringLiteral(":0"), {}, {}},
+                                            QStringLiteral("/tmp/") + QString(100, u'd'));
+    EXPECT_EQ(deep, shared);
     // A display name cannot reach out of the folder.
     EXPECT_EQ(name(1000, "../../x:0").lastIndexOf(u'/'), QStringLiteral("/run/user/1000").size());
 }
