@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the client and the sample recipe server, starts the server on a free
-# port of 127.0.0.1 and the client against it.
+# Builds the client and the sample recipe server (nothing else), starts the
+# server on a free port of 127.0.0.1 and the client against it.
 #
-# With a display ($DISPLAY set) the client runs in the foreground; closing it
-# stops the server. Without one, both run for a few seconds under a private
-# Xvfb with a tray host, and a screenshot and the server's log are left in
-# demo-output/.
+# With a display ($DISPLAY or $WAYLAND_DISPLAY set) the client runs in the
+# foreground; ending it (from its tray menu, by closing its window, or Ctrl+C
+# here) stops the server, and the demo ends with status 0. Without one, both
+# run for a few seconds under a private Xvfb with a tray host, and a
+# screenshot and the server's log are left in demo-output/.
 #
 # KORMILUS_DEMO_CLIENT names another client program to start instead of
 # build/bin/kormilus-client (it is given --server HOST:PORT all the same);
@@ -42,14 +43,16 @@ cleanup() {
     if [ -n "$PRIVATE_DIR" ]; then rm -rf "$PRIVATE_DIR"; fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# Ctrl+C is one of the ways to end the demo: it stops everything and ends well.
+trap 'echo; say "interrupted: stopping the client and the server"; exit 0' INT TERM
 
 say() { echo "run-demo: $*"; }
 fail() { echo "run-demo: $*" >&2; exit 1; }
 
 install_missing_packages
-build_preset default "$BUILD_DIR"
+# Only what the demo runs: the tests and benchmarks are left to run-tests.sh.
+(cd "$KORMILUS_ROOT" && cmake --preset default -B "$KORMILUS_ROOT/$BUILD_DIR")
+cmake --build "$KORMILUS_ROOT/$BUILD_DIR" -j "$KORMILUS_JOBS" --target kormilus-client kormilus-demo-server
 
 [ -x "$SERVER" ] || fail "the build left no $SERVER"
 if [ ! -x "$CLIENT" ]; then
@@ -77,15 +80,19 @@ if [ -z "$PORT" ]; then
 fi
 say "sample recipe server on 127.0.0.1:$PORT (log: $OUTPUT_DIR/server.log)"
 
-if [ -n "${DISPLAY:-}" ]; then
-    say "starting $CLIENT --server 127.0.0.1:$PORT; end it from its tray menu to end the demo"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    say "starting $CLIENT --server 127.0.0.1:$PORT"
+    say "to end the demo: the tray icon's menu, «Выход», then «Да»; or close the window"
+    say "«Запрос калорийности с сервера» and answer «Да»; or press Ctrl+C here"
     "$CLIENT" --server "127.0.0.1:$PORT" &
     CLIENT_PID=$!
     status=0
     wait "$CLIENT_PID" || status=$?
     CLIENT_PID=""
-    say "client ended (exit code $status); the server's log is $OUTPUT_DIR/server.log"
-    exit "$status"
+    say "the server's log is $OUTPUT_DIR/server.log"
+    if [ "$status" -ne 0 ]; then fail "the client failed (exit code $status)"; fi
+    say "demo ended"
+    exit 0
 fi
 
 # No display: a private X server; -displayfd lets it take the first free
@@ -136,7 +143,8 @@ if ! kill -0 "$CLIENT_PID" 2>/dev/null; then
     CLIENT_PID=""
 fi
 
-xwd -root -silent | /usr/bin/convert xwd:- "$OUTPUT_DIR/screenshot.png"
+# import, not xwd: xwd shows dialogs and popups as black rectangles.
+import -window root "$OUTPUT_DIR/screenshot.png"
 cleanup
 trap - EXIT
 
