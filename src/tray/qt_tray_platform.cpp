@@ -8,6 +8,7 @@
 #include <QDBusInterface>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QThread>
 #include <algorithm>
 
 #include "link/base/cp1251.h"
@@ -34,7 +35,13 @@ bool statusNotifierHostAtFirstQuery() {
 
 QtPopupMenu::QtPopupMenu() : m_menu(std::make_unique<QMenu>()) {}
 
-QtPopupMenu::~QtPopupMenu() { m_link->owner = nullptr; }
+QtPopupMenu::~QtPopupMenu() {
+    m_link->owner = nullptr;
+    // The menu may be released from a handler of its own (a chosen item that
+    // ends the program) while Qt is still delivering that event to it: while an
+    // event loop runs, it goes once back there; after the last loop, at once.
+    if (QThread::currentThread()->loopLevel() > 0) m_menu.release()->deleteLater();
+}
 
 const QtPopupMenu::Item* QtPopupMenu::item(int index) const {
     if (index < 1 || index > itemCount()) return nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -108,6 +109,37 @@ TEST_F(QtTrayTest, ShownMenuReportsTheChosenItemAndNothingWhenDismissed) {
     whenMenuOpens([](QMenu& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
     tray.ShowMenu();
     EXPECT_TRUE(events.events.isEmpty());
+}
+
+TEST(QtPopupMenuTest, AMenuReleasedFromItsOwnItemGoesOnceTheEventIsDelivered) {
+    // As when a chosen item ends the program: its handler releases the menu
+    // while the menu is still handling the key that chose it.
+    auto owner = std::make_unique<QtPopupMenu>();
+    owner->addItem(QStringLiteral("Выход"), QString(), 0, 0, -1, false, true,
+                   QStringLiteral("close"));
+    QPointer<QMenu> menu = owner->menu();
+    bool releasedInside = false;
+    QObject::connect(owner->action(1), &QAction::triggered, [&] {
+        owner.reset();
+        releasedInside = !menu.isNull();  // still alive: Qt is inside its key event
+    });
+    QEventLoop loop;  // the program's event loop
+    QTimer::singleShot(0, [&] {
+        menu->popup(QPoint(10, 10));
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(releasedInside);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull()) << "gone once back in the event loop";
+
+    // With no event loop left (the program's end) it goes at once.
+    auto late = std::make_unique<QtPopupMenu>();
+    QPointer<QMenu> lateMenu = late->menu();
+    late.reset();
+    EXPECT_TRUE(lateMenu.isNull());
 }
 
 TEST_F(QtTrayTest, MenuItemsKeepTheirFlagsSeparatorsAndNumbers) {
