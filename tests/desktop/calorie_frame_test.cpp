@@ -13,7 +13,7 @@
 
 #include "calorie/calorie_side.h"
 #include "calorie/window_layout.h"
-#include "link/settings.h"
+#include "link/base/settings.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 
