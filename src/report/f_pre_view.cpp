@@ -1,5 +1,6 @@
 #include "report/f_pre_view.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -244,7 +246,21 @@ void fPreView::showPrinterTip() {
     m_cmdPrint->setToolTip(current.isEmpty() ? kNoPrinterTip : current);
 }
 
+void fPreView::closeEvent(QCloseEvent* event) {
+    if (m_boxesOpen > 0) {
+        // Deleted now, the window would be gone under the box's own loop and
+        // under the click that opened it.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_closedInBox = true;
+    }
+    QWidget::closeEvent(event);
+}
+
 void fPreView::cmdPrint_Click() {
+    ++m_boxesOpen;
+    const auto done = qScopeGuard([this] {
+        if (--m_boxesOpen == 0 && m_closedInBox) deleteLater();
+    });
     const QString current = m_options.printers().current;
     bool printed = false;
     if (current.isEmpty()) {

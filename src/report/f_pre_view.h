@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Init_Scroll();
@@ -76,6 +77,10 @@ private:
 
     link::Boxes& m_boxes;
     PreviewOptions m_options;
+    // While a box or dialog of the print button is open, a close hides the
+    // window and its deletion waits until the box has returned.
+    int m_boxesOpen = 0;
+    bool m_closedInBox = false;
     double m_px;  // twips per pixel, horizontally
     double m_py;  // and vertically
     QPicture m_page;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "pdf_tools.h"
@@ -115,8 +117,8 @@ TEST_F(PreviewTest, PrintedPageHoldsTheWholeReport) {
 
     const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)"))));
-    EXPECT_TRUE(info.contains(
-        QRegularExpression(QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(
+        QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
         << info.toStdString();
 
     // For a person to look at.
@@ -381,6 +383,33 @@ TEST_F(PreviewTest, PrinterThatCannotStartIsReportedInABox) {
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не удалось напечатать страницу!"));
     EXPECT_TRUE(preview->isVisible());
     delete preview.data();
+}
+
+TEST_F(PreviewTest, ClosedWhileItsBoxIsOpenItGoesOnlyAfterTheBox) {
+    // The close comes from inside the box's own loop, under the click that
+    // opened the box; deleted there, the window and its button would be gone
+    // under both.
+    const ListReportSource report = sampleReport();
+    PreviewOptions options = optionsWith({});
+    options.askPdfFileName = [&](const QString&) {
+        return folder.filePath(QStringLiteral("missing-folder/report.pdf"));  // fails: a box
+    };
+    QPointer<fPreView> preview = shown(report, options);
+    bool aliveInBox = false;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+        QEventLoop loop;  // the box's nested loop, which delivers the close
+        QTimer::singleShot(0, preview, &QWidget::close);
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        aliveInBox = !preview.isNull();
+    };
+    QTest::mouseClick(preview->findChild<QToolButton*>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(aliveInBox);
+    ASSERT_FALSE(preview.isNull()) << "still there as the click returns";
+    EXPECT_FALSE(preview->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull()) << "deleted once back in the event loop";
 }
 
 }  // namespace
