@@ -30,7 +30,7 @@ bool handOverFromAnotherStart(const QString& name) {
         handedOver = start.handOverToRunning(3000);
         done = true;
     });
-    QTest::qWaitFor([&] { return done.load(); }, 5000);
+    if (!QTest::qWaitFor([&] { return done.load(); }, 5000)) ADD_FAILURE() << "no answer";
     second.join();
     return handedOver;
 }
