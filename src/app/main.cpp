@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/server_address.h"
+#include "app/session_probe.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "calorie/calorie_side.h"
@@ -77,6 +78,11 @@ int main(int argc, char* argv[]) {
     const app::SessionEnvironment session = sessionEnvironment();
     if (const std::optional<QString> message = app::missingSessionMessage(session)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(*message));
+        return app::kNoSessionExitCode;
+    }
+    if (app::startsOnX11Only(session) && !app::x11DisplayAnswers()) {
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(app::unreachableDisplayMessage(session.display)));
         return app::kNoSessionExitCode;
     }
 

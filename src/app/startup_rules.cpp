@@ -48,6 +48,23 @@ std::optional<QString> missingSessionMessage(const SessionEnvironment& session) 
         "(Wayland). Запустите программу в графическом сеансе.");
 }
 
+bool startsOnX11Only(const SessionEnvironment& session) {
+    if (session.display.isEmpty()) return false;
+    const QStringList platforms = session.qpaPlatform.split(u';', Qt::SkipEmptyParts);
+    if (platforms.isEmpty()) return session.waylandDisplay.isEmpty();
+    for (const QString& platform : platforms) {
+        if (platform.section(u':', 0, 0).trimmed() != QStringLiteral("xcb")) return false;
+    }
+    return true;
+}
+
+QString unreachableDisplayMessage(const QString& display) {
+    return QStringLiteral(
+               "Не удаётся подключиться к графическому сеансу DISPLAY=%1: "
+               "X-сервер не отвечает.")
+        .arg(display);
+}
+
 QString instanceServerName(quint32 userId, const SessionEnvironment& session,
                            const QString& runtimeDir) {
     // X11 first, as Qt chooses it first when both are there.

@@ -22,6 +22,12 @@ struct SessionEnvironment {
 std::optional<QString> missingSessionMessage(const SessionEnvironment& session);
 inline constexpr int kNoSessionExitCode = 1;
 
+// Whether the start will use X11 alone, so that a DISPLAY nobody answers on
+// would make Qt abort: then the display is tried first.
+bool startsOnX11Only(const SessionEnvironment& session);
+// The line to print when the X display named by DISPLAY does not answer.
+QString unreachableDisplayMessage(const QString& display);
+
 // The local server of the running instance of one user on one display. Two
 // starts meet when, and only when, they have the same user and the same display
 // (":0" and ":0.0" are the same display, the screen does not count). Under

@@ -41,6 +41,31 @@ TEST(StartupRulesTest, AGraphicalSessionIsFoundWhereThePlatformHasItsDisplay) {
     }
 }
 
+TEST(StartupRulesTest, TheDisplayIsTriedFirstOnlyWhereX11IsTheOnlyWay) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool x11Only;
+    };
+    const Case cases[] = {
+        {":0", "", "", true},
+        {":0", "wayland-0", "", false},  // Qt may take Wayland
+        {":0", "wayland-0", "xcb", true},
+        {":0", "", "offscreen", false},
+        {":0", "", "wayland;xcb", false},
+        {"", "", "xcb", false},  // no display at all: the other message
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(startsOnX11Only({QString::fromUtf8(c.display), QString::fromUtf8(c.wayland),
+                                   QString::fromUtf8(c.platform)}),
+                  c.x11Only)
+            << c.display << " " << c.wayland << " " << c.platform;
+    }
+    EXPECT_TRUE(
+        unreachableDisplayMessage(QStringLiteral(":93")).contains(QStringLiteral("DISPLAY=:93")));
+}
+
 TEST(StartupRulesTest, StartsMeetOnlyForTheSameUserAndDisplay) {
     const auto name = [](quint32 user, const char* display, const char* wayland = "") {
         return instanceServerName(user,
