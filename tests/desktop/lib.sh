@@ -24,6 +24,7 @@
 #   desk_start_openbox       the openbox window manager (waits until it manages).
 #   desk_start_trayer        the trayer XEmbed tray host (waits for its window).
 #   desk_start_bus           a private session bus (exports DBUS_SESSION_BUS_ADDRESS).
+#   desk_start_desktop       desk_start_x, desk_start_openbox and desk_start_trayer.
 #
 # The programs
 #   desk_start_server        the sample server on a free port of 127.0.0.1;
@@ -208,6 +209,12 @@ desk_start_trayer() {
         --heighttype pixel --height 28 --SetDockType true --transparent false \
         >"$DESK_ART/trayer.log" 2>&1
     desk_wait_for "trayer shows its panel" 10 _desk_trayer_window
+}
+
+desk_start_desktop() {
+    desk_start_x "$@"
+    desk_start_openbox
+    desk_start_trayer
 }
 
 _desk_server_port() {

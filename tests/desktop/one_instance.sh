@@ -5,9 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 desk_begin one_instance
-desk_start_x
-desk_start_openbox
-desk_start_trayer
+desk_start_desktop
 desk_start_server
 desk_start_client
 CALORIE="Запрос калорийности с сервера"

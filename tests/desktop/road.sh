@@ -6,9 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 desk_begin road
-desk_start_x
-desk_start_openbox
-desk_start_trayer
+desk_start_desktop
 desk_start_server
 desk_map_cyrillic
 CALORIE="Запрос калорийности с сервера"
