@@ -97,7 +97,7 @@ fi
 
 # No display: a private X server; -displayfd lets it take the first free
 # display number itself and tell us which.
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp \
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset \
     5>"$PRIVATE_DIR/display" >"$PRIVATE_DIR/xvfb.log" 2>&1 &
 XVFB_PID=$!
 DISPLAY_NUMBER=""

@@ -113,6 +113,11 @@ desk_fail() {
     if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
         xwininfo -root -tree >"$DESK_ART/windows-at-failure.txt" 2>&1 || true
     fi
+    local pid state=""
+    for pid in "${DESK_PIDS[@]}"; do
+        state+=" $pid:$(ps -o comm= -p "$pid" 2>/dev/null || echo gone)"
+    done
+    echo "display ${DISPLAY:-none}; started here:$state" >&2
     exit 1
 }
 
@@ -161,14 +166,17 @@ desk_wait_for() {
     desk_fail "$what: not within $seconds s"
 }
 
+# -noreset: an X server resets when its last client leaves, and refuses
+# connections meanwhile; the probe below would be that last client.
 desk_start_x() {
     local screen="${1:-1280x800x24}"
     local pid
-    desk_spawn pid Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp \
+    desk_spawn pid Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset \
         5>"$DESK_TMP/display" >"$DESK_ART/xvfb.log" 2>&1
-    desk_wait_for "Xvfb names its display" 10 test -s "$DESK_TMP/display"
+    _desk_wait_helper "Xvfb names its display" "$pid" "$DESK_ART/xvfb.log" 30 \
+        test -s "$DESK_TMP/display"
     export DISPLAY=":$(tr -dc '0-9' <"$DESK_TMP/display")"
-    desk_wait_for "the display $DISPLAY answers" 10 xdpyinfo_quiet
+    _desk_wait_helper "the display $DISPLAY answers" "$pid" "$DESK_ART/xvfb.log" 30 xdpyinfo_quiet
     export XDG_RUNTIME_DIR="$DESK_TMP/runtime"
     export XDG_CONFIG_HOME="$DESK_TMP/config"
     mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
@@ -196,10 +204,24 @@ _desk_viewable() { _desk_has "$(xwininfo -id "$1" -stats 2>/dev/null)" "IsViewab
 
 _desk_wm_running() { _desk_has "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" "window id"; }
 
+# Waits for a helper program to be ready, and says so at once when it ended.
+_desk_wait_helper() {
+    local what="$1" pid="$2" log="$3" seconds="$4"
+    shift 4
+    local i
+    for ((i = 0; i < seconds * 10; i++)); do
+        if "$@"; then return 0; fi
+        kill -0 "$pid" 2>/dev/null || desk_fail "$what: it ended; its log: $(tail -5 "$log")"
+        sleep 0.1
+    done
+    desk_fail "$what: not within $seconds s; its log: $(tail -5 "$log")"
+}
+
 desk_start_openbox() {
     local pid
     desk_spawn pid openbox --sm-disable >"$DESK_ART/openbox.log" 2>&1
-    desk_wait_for "openbox manages the display" 10 _desk_wm_running
+    _desk_wait_helper "openbox manages the display" "$pid" "$DESK_ART/openbox.log" 30 \
+        _desk_wm_running
 }
 
 _desk_trayer_window() { _desk_has "$(xwininfo -root -tree 2>/dev/null)" '"panel": ("panel" "trayer")'; }
@@ -208,7 +230,7 @@ desk_start_trayer() {
     desk_spawn pid trayer --edge top --align right --widthtype pixel --width 120 \
         --heighttype pixel --height 28 --SetDockType true --transparent false \
         >"$DESK_ART/trayer.log" 2>&1
-    desk_wait_for "trayer shows its panel" 10 _desk_trayer_window
+    _desk_wait_helper "trayer shows its panel" "$pid" "$DESK_ART/trayer.log" 30 _desk_trayer_window
 }
 
 desk_start_desktop() {

@@ -47,7 +47,7 @@ desk_shot 02-main-forward
 [ "$(desk_server_count "подключился")" -eq 1 ] || desk_fail "a second connection to the server"
 
 desk_step "a start on another display is a program of its own"
-desk_spawn other_x Xvfb -displayfd 6 -screen 0 800x600x24 -nolisten tcp \
+desk_spawn other_x Xvfb -displayfd 6 -screen 0 800x600x24 -nolisten tcp -noreset \
     6>"$DESK_TMP/display2" >"$DESK_ART/xvfb2.log" 2>&1
 desk_wait_for "the second display" 10 test -s "$DESK_TMP/display2"
 desk_spawn other env DISPLAY=":$(tr -dc '0-9' <"$DESK_TMP/display2")" \
