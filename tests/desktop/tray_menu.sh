@@ -6,6 +6,7 @@ source "$(dirname "$0")/lib.sh"
 desk_begin tray_menu
 desk_start_desktop
 desk_start_server
+desk_map_cyrillic
 desk_start_client
 
 desk_step "start-up: the icon embeds, the main window stays hidden"
@@ -62,9 +63,9 @@ desk_open_tray_menu
 desk_key Up Up Return
 desk_wait_mapped "Отправка сообщения администратору"
 desk_shot 05-send-message
-xdotool type --delay 40 "hello admin"
+desk_type_ru "привет админ 2"
 desk_key Return
-desk_wait_request "Сообщение администратору: hello admin"
+desk_wait_request "Сообщение администратору: привет админ 2"
 desk_open_tray_menu
 desk_tray_menu_click send_mess
 desk_wait_mapped "Отправка сообщения администратору"
