@@ -1,8 +1,11 @@
 // Framing and decoding of the server's stream, against the limits and the
-// alternatives. Prints figures; run a Release build by hand:
+// alternatives. Prints tables; run a Release build by hand:
 //
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORMILUS_BENCH=ON
 //   cmake --build build-release --target bench_framing && build-release/bin/bench_framing
+//
+// Optional arguments: the number of rounds (default 9) and the shapes to run
+// (small, large, single; default all three).
 //
 // Every figure feeds the bytes in 1460-byte segments (one Ethernet TCP segment
 // each). Three shapes of stream, each at 1, 2, 4 ... MiB up to its largest size
@@ -11,33 +14,45 @@
 //   small  - replies of 40-400 bytes, the everyday traffic;
 //   large  - dish lists of 2-6 MiB;
 //   single - one message as long as the stream, up to 32 MiB (below the bound).
-// For each size the table gives milliseconds per MiB (flat means linear), then
-// MiB/s at the largest size, then how far the ms per MiB spread over the sizes.
-// Rows:
+//
+// Each size is measured in rounds; a round runs every row once, one after the
+// other, so that the load of the other programs on the machine falls on all
+// rows alike. A cell is the median of the rounds in ms per MiB (flat means
+// linear) with the spread of the rounds (half the distance between the first
+// and third quartile, in per cent of the median).
+//
+// Rows, each doing the same work as the row it is compared with:
 //   memchr            - memchr for the marker's middle byte over the whole stream
-//                       at once: the limit, no framing at all;
-//   framing           - ReceiveBuffer alone (one buffer for every run, as the
-//                       main window has one for its lifetime);
-//   frame+decode      - ReceiveBuffer and decodeCp1251 of every message, as the
-//                       receive handler does it;
+//                       at once: no copy and no framing, not reachable by a framer;
+//   copy+scan         - each segment copied into a buffer that already has the
+//                       room, then memchr over that segment: what any framer must
+//                       at least do;
+//   framing           - ReceiveBuffer, each message taken as a view;
 //   read_until        - boost::asio::read_until with the string delimiter over an
 //                       in-memory stream whose read_some hands out the same
 //                       segments (no system calls, so only the framing is
 //                       compared), each message taken from an asio::streambuf;
-//   read_until+decode - the same, decoding each message too;
+//   ... +decode       - the same, with decodeCp1251 of every message (the
+//                       receive handler decodes each message once);
 //   rescan            - the plain algorithm: decode each arrival, append it to a
 //                       text, search the text from its front, cut the message off
 //                       by copying the rest. Quadratic for long messages, so it is
 //                       stopped once a run takes over 2 s ("-").
+// "fresh" rows make their buffer anew for every run, as after a start or a
+// reload; "reused" rows keep one buffer across runs, as a long session does
+// with whatever the buffer kept of earlier traffic.
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,11 +152,28 @@ Result runMemchr(const std::string& stream) {
     return result;
 }
 
-template <bool kDecode>
-Result runFraming(const std::string& stream) {
+// The floor of any framer: every segment is copied once and scanned once. The
+// destination has its pages already, as the best a buffer can do.
+Result runCopyScan(const std::string& stream, std::vector<char>& room) {
     Result result;
-    // One buffer for every run, as the main window has one for its lifetime.
-    static ReceiveBuffer buffer;
+    room.resize(stream.size());
+    for (std::size_t at = 0; at < stream.size(); at += kSegment) {
+        const std::size_t n = std::min(kSegment, stream.size() - at);
+        std::memcpy(room.data() + at, stream.data() + at, n);
+        const char* from = room.data() + at;
+        const char* end = from + n;
+        while (const void* hit = std::memchr(from, 0xA5, std::size_t(end - from))) {
+            ++result.messages;
+            from = static_cast<const char*>(hit) + 1;
+        }
+    }
+    result.characters = stream.size();
+    return result;
+}
+
+template <bool kDecode>
+Result runFraming(const std::string& stream, ReceiveBuffer& buffer) {
+    Result result;
     QByteArrayView message;
     for (std::size_t at = 0; at < stream.size(); at += kSegment) {
         buffer.append(QByteArrayView(stream.data() + at, std::min(kSegment, stream.size() - at)));
@@ -190,10 +222,9 @@ private:
 };
 
 template <bool kDecode>
-Result runReadUntil(const std::string& stream) {
+Result runReadUntil(const std::string& stream, boost::asio::streambuf& buffer) {
     Result result;
     SegmentStream source(stream);
-    boost::asio::streambuf buffer;
     boost::system::error_code error;
     for (;;) {
         const std::size_t n = boost::asio::read_until(source, buffer, kMarker, error);
@@ -234,115 +265,212 @@ Result runRescan(const std::string& stream) {
     return result;
 }
 
-// Seconds of the fastest of a few runs (at least three, and at least 0.3 s in all).
-double timeOf(const std::function<Result(const std::string&)>& run, const std::string& stream,
-              Result& result) {
-    using Clock = std::chrono::steady_clock;
-    double best = 1e9;
-    double total = 0;
-    for (int round = 0; round < 3 || (total < 0.3 && round < 50); ++round) {
-        const auto start = Clock::now();
-        result = run(stream);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        best = std::min(best, seconds);
-        total += seconds;
-        if (seconds > 2.0) {
-            break;
-        }
-    }
-    return best;
+using Run = std::function<Result(const std::string&)>;
+
+// Buffers that "reused" rows keep from run to run; each is warmed by one
+// untimed run before the first timed one.
+struct KeptBuffers {
+    std::vector<char> room;
+    ReceiveBuffer framing;
+    ReceiveBuffer framingDecode;
+    boost::asio::streambuf readUntil;
+    boost::asio::streambuf readUntilDecode;
+};
+
+struct Row {
+    const char* name;
+    Run run;
+    bool quadratic = false;
+};
+
+std::vector<Row> makeRows(KeptBuffers& kept) {
+    return {
+        {"memchr", runMemchr},
+        {"copy+scan", [&kept](const std::string& s) { return runCopyScan(s, kept.room); }},
+        {"framing fresh",
+         [](const std::string& s) {
+             ReceiveBuffer buffer;
+             return runFraming<false>(s, buffer);
+         }},
+        {"read_until fresh",
+         [](const std::string& s) {
+             boost::asio::streambuf buffer;
+             return runReadUntil<false>(s, buffer);
+         }},
+        {"framing reused",
+         [&kept](const std::string& s) { return runFraming<false>(s, kept.framing); }},
+        {"read_until reused",
+         [&kept](const std::string& s) { return runReadUntil<false>(s, kept.readUntil); }},
+        {"frame+decode fresh",
+         [](const std::string& s) {
+             ReceiveBuffer buffer;
+             return runFraming<true>(s, buffer);
+         }},
+        {"read_until+dec fresh",
+         [](const std::string& s) {
+             boost::asio::streambuf buffer;
+             return runReadUntil<true>(s, buffer);
+         }},
+        {"frame+decode reused",
+         [&kept](const std::string& s) { return runFraming<true>(s, kept.framingDecode); }},
+        {"read_until+dec reused",
+         [&kept](const std::string& s) { return runReadUntil<true>(s, kept.readUntilDecode); }},
+        {"rescan", runRescan, true},
+    };
 }
 
-struct Algorithm {
-    const char* name;
-    std::function<Result(const std::string&)> run;
-    bool quadratic;
+struct Cell {
+    double median = 0;  // ms per MiB
+    double spread = 0;  // half the interquartile range, per cent of the median
+    bool measured = false;
 };
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const std::size_t low = std::size_t(at);
+    const std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - double(low));
+}
+
+Cell cellOf(const std::vector<double>& msPerMiB) {
+    Cell cell;
+    if (msPerMiB.empty()) {
+        return cell;
+    }
+    cell.measured = true;
+    cell.median = quantile(msPerMiB, 0.5);
+    cell.spread = 100.0 * (quantile(msPerMiB, 0.75) - quantile(msPerMiB, 0.25)) / 2.0 / cell.median;
+    return cell;
+}
+
+double seconds(const Run& run, const std::string& stream, Result& result) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    result = run(stream);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void runShape(const std::string& shape, std::size_t largest, int rounds) {
+    std::vector<std::size_t> sizes;
+    std::map<std::size_t, std::string> streams;
+    for (std::size_t size = kMiB; size <= largest; size *= 2) {
+        sizes.push_back(size);
+        streams[size] = makeStream(shape, size);
+    }
+    KeptBuffers kept;
+    const std::vector<Row> rows = makeRows(kept);
+    // cells[row][size index]
+    std::vector<std::vector<Cell>> cells(rows.size(), std::vector<Cell>(sizes.size()));
+    std::vector<bool> stopped(rows.size(), false);
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        const std::string& stream = streams[sizes[s]];
+        const Result reference = runMemchr(stream);
+        const double mib = double(sizes[s] / kMiB);
+        // Small sizes get more rounds, so that every cell rests on enough time.
+        const int roundsHere = rounds * int(std::max<std::size_t>(1, 8 * kMiB / sizes[s]));
+        std::vector<std::vector<double>> times(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            Result warm;
+            if (!rows[r].quadratic) seconds(rows[r].run, stream, warm);  // warms the kept buffers
+        }
+        for (int round = 0; round < roundsHere; ++round) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                // The quadratic row runs three rounds at most: it is shown for its shape.
+                if (stopped[r] || (rows[r].quadratic && round >= 3)) continue;
+                Result result;
+                const double t = seconds(rows[r].run, stream, result);
+                if (result.messages != reference.messages) {
+                    std::printf("%s at %zu MiB: %zu messages, expected %zu\n", rows[r].name,
+                                sizes[s] / kMiB, result.messages, reference.messages);
+                }
+                times[r].push_back(t * 1000.0 / mib);
+                if (rows[r].quadratic && t > 2.0) stopped[r] = true;
+            }
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r) cells[r][s] = cellOf(times[r]);
+    }
+
+    std::printf("\n== shape %s (up to %zu MiB: %zu messages), %d rounds (more below 8 MiB)\n",
+                shape.c_str(), largest / kMiB, runMemchr(streams[largest]).messages, rounds);
+    std::printf("%-22s", "ms/MiB (±spread) MiB:");
+    for (const std::size_t size : sizes) std::printf("%16zu", size / kMiB);
+    std::printf("  MiB/s@%zu  max/min from 8 MiB\n", largest / kMiB);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::printf("%-22s", rows[r].name);
+        double low = 1e300;
+        double high = 0;
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            const Cell& cell = cells[r][s];
+            if (!cell.measured) {
+                std::printf("%16s", "-");
+                continue;
+            }
+            std::printf("%10.3f ±%3.0f%%", cell.median, cell.spread);
+            if (sizes[s] >= 8 * kMiB) {
+                low = std::min(low, cell.median);
+                high = std::max(high, cell.median);
+            }
+        }
+        const Cell& last = cells[r].back();
+        if (last.measured) {
+            std::printf("  %8.0f", 1000.0 / last.median);
+        } else {
+            std::printf("  %8s", "-");
+        }
+        if (high > 0 && last.measured) {
+            std::printf("  %6.2f\n", high / low);
+        } else {
+            std::printf("  %6s\n", "-");
+        }
+    }
+    // Ratios of medians, taken size by size: the smallest over the sizes and the
+    // one at the largest size. Above 1 the framing is faster.
+    const auto ratio = [&](const char* ours, const char* theirs) {
+        std::size_t a = 0;
+        std::size_t b = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (std::strcmp(rows[r].name, ours) == 0) a = r;
+            if (std::strcmp(rows[r].name, theirs) == 0) b = r;
+        }
+        double least = 1e300;
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            least = std::min(least, cells[b][s].median / cells[a][s].median);
+        }
+        std::printf("  %-20s / %-22s %5.2fx at %zu MiB, least %5.2fx\n", theirs, ours,
+                    cells[b].back().median / cells[a].back().median, largest / kMiB, least);
+    };
+    std::printf("speed-up against read_until (time of read_until / time of ours):\n");
+    ratio("framing fresh", "read_until fresh");
+    ratio("framing reused", "read_until reused");
+    ratio("frame+decode fresh", "read_until+dec fresh");
+    ratio("frame+decode reused", "read_until+dec reused");
+    std::printf("against the limit (time of ours / time of copy+scan, below 1 is impossible):\n");
+    ratio("copy+scan", "framing fresh");
+    ratio("copy+scan", "framing reused");
+    std::fflush(stdout);
+}
 
 }  // namespace
 
-int main() {
-    const std::vector<Algorithm> algorithms = {
-        {"memchr", runMemchr, false},
-        {"framing", runFraming<false>, false},
-        {"frame+decode", runFraming<true>, false},
-        {"read_until", runReadUntil<false>, false},
-        {"read_until+decode", runReadUntil<true>, false},
-        {"rescan", runRescan, true},
-    };
+int main(int argc, char** argv) {
+    int rounds = 9;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!argument.empty() && std::isdigit(static_cast<unsigned char>(argument[0]))) {
+            rounds = std::max(3, std::atoi(argument.c_str()));
+        } else {
+            wanted.push_back(argument);
+        }
+    }
     const std::vector<std::pair<std::string, std::size_t>> shapes = {
         {"small", 64 * kMiB}, {"large", 64 * kMiB}, {"single", 32 * kMiB}};
-
-    std::printf("Stream in %zu-byte segments; MiB/s (higher is better), ms per MiB.\n", kSegment);
+    std::printf("Stream in %zu-byte segments; medians of alternating rounds.\n", kSegment);
     for (const auto& [shape, largest] : shapes) {
-        std::map<std::size_t, std::string> streams;
-        for (std::size_t size = kMiB; size <= largest; size *= 2) {
-            streams[size] = makeStream(shape, size);
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), shape) != wanted.end()) {
+            runShape(shape, largest, rounds);
         }
-        std::printf("\n== shape %s (up to %zu MiB: %zu messages)\n", shape.c_str(), largest / kMiB,
-                    runMemchr(streams[largest]).messages);
-        std::printf("%-18s", "MiB");
-        for (std::size_t size = kMiB; size <= largest; size *= 2) {
-            std::printf("%9zu", size / kMiB);
-        }
-        std::printf("   MiB/s at %zu   ms/MiB max/min: from 1 MiB, from 8 MiB\n", largest / kMiB);
-        std::map<std::string, double> speed;
-        for (const Algorithm& algorithm : algorithms) {
-            std::printf("%-18s", algorithm.name);
-            std::vector<double> perMiB;
-            bool stopped = false;
-            for (std::size_t size = kMiB; size <= largest; size *= 2) {
-                if (stopped) {
-                    std::printf("%9s", "-");
-                    continue;
-                }
-                const std::string& stream = streams[size];
-                const Result reference = runMemchr(stream);
-                Result result;
-                const double seconds = timeOf(algorithm.run, stream, result);
-                perMiB.push_back(seconds * 1000.0 / double(size / kMiB));
-                std::printf("%9.3f", perMiB.back());
-                std::fflush(stdout);
-                if (result.messages != reference.messages) {
-                    std::printf(" [%zu messages, expected %zu]", result.messages,
-                                reference.messages);
-                }
-                if (size == largest) {
-                    speed[algorithm.name] = double(size / kMiB) / seconds;
-                }
-                if (algorithm.quadratic && seconds > 2.0) {
-                    stopped = true;
-                }
-            }
-            const auto ratio = [](auto first, auto last) {
-                if (first >= last) return 0.0;
-                const auto [low, high] = std::minmax_element(first, last);
-                return *high / *low;
-            };
-            if (speed.count(algorithm.name) != 0) {
-                std::printf("   %9.0f", speed[algorithm.name]);
-            } else {
-                std::printf("   %9s", "-");
-            }
-            std::printf("    ");
-            // The spread from 8 MiB is "-" when a run stopped before 8 MiB.
-            const auto fromEight = perMiB.begin() + std::min<std::ptrdiff_t>(3, perMiB.size());
-            for (const double spread :
-                 {ratio(perMiB.begin(), perMiB.end()), ratio(fromEight, perMiB.end())}) {
-                if (spread > 0) {
-                    std::printf("  %5.2f", spread);
-                } else {
-                    std::printf("  %5s", "-");
-                }
-            }
-            std::printf("\n");
-        }
-        std::printf(
-            "framing / memchr: %.0f %%;  frame+decode: %.2f GiB/s, %.1fx read_until, "
-            "%.1fx read_until+decode\n",
-            100.0 * speed["framing"] / speed["memchr"], speed["frame+decode"] / 1024.0,
-            speed["frame+decode"] / speed["read_until"],
-            speed["frame+decode"] / speed["read_until+decode"]);
     }
     return 0;
 }
