@@ -6,36 +6,36 @@
 namespace kormilus::link {
 namespace {
 
-// The buffer keeps the memory it grew to up to the bound, so that a run of long
-// messages does not have fresh pages faulted in for every one; beyond the bound
-// a buffer that has become nearly empty gives its memory back.
-constexpr std::size_t kKeptCapacity = std::size_t(ReceiveBuffer::kMaxPendingBytes);
+// The buffer keeps up to this much memory between messages, which holds the
+// everyday replies; what a long message needed beyond it goes back once that
+// message is taken.
+constexpr std::size_t kKeptCapacity = std::size_t(256) << 10;
 
 }  // namespace
 
 ReceiveBuffer::ReceiveBuffer(qsizetype maxPendingBytes) : m_maxPending(maxPendingBytes) {}
+
+void ReceiveBuffer::releaseTaken() {
+    if (m_head > 0) {
+        // What moves is the unfinished tail, which began in the last arrival; a
+        // long message under way stays at the front unmoved.
+        m_data.eraseFront(std::size_t(m_head));
+        m_scanFrom -= m_head;
+        m_head = 0;
+    }
+    if (m_data.capacity() > kKeptCapacity && m_data.size() < m_data.capacity() / 16) {
+        m_data.shrinkTo(kKeptCapacity);
+    }
+}
 
 void ReceiveBuffer::append(QByteArrayView data) {
     if (data.isEmpty()) {
         return;
     }
     if (m_head > 0) {
-        // Cut away what was taken. What moves is the unfinished tail, which began in
-        // the last arrival; a long message under way stays at the front unmoved.
-        const qsizetype rest = size() - m_head;
-        if (m_data.capacity() > kKeptCapacity && std::size_t(rest) < m_data.capacity() / 16) {
-            std::vector<char> smaller;
-            smaller.reserve(std::size_t(rest + data.size()));
-            smaller.assign(m_data.begin() + m_head, m_data.end());
-            m_data.swap(smaller);
-        } else {
-            std::memmove(m_data.data(), m_data.data() + m_head, std::size_t(rest));
-            m_data.resize(std::size_t(rest));
-        }
-        m_scanFrom -= m_head;
-        m_head = 0;
+        releaseTaken();
     }
-    m_data.insert(m_data.end(), data.begin(), data.end());
+    m_data.append(data.data(), std::size_t(data.size()));
 }
 
 qsizetype ReceiveBuffer::findMarker() const {

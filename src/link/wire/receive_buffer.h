@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <vector>
+
+#include "link/wire/byte_store.h"
 
 namespace kormilus::link {
 
@@ -49,6 +50,13 @@ public:
     }
     bool isDroppingOverlong() const { return m_dropping; }
 
+    // Cuts away what was taken and gives back the memory of a long message
+    // beyond what everyday traffic needs. Views that takeFrame() gave are
+    // invalid afterwards. append() does the same by itself.
+    void releaseTaken();
+    // The memory held, for the benchmarks and the tests.
+    std::size_t capacity() const { return m_data.capacity(); }
+
 private:
     qsizetype size() const { return qsizetype(m_data.size()); }
     // The position of the first marker at or after m_scanFrom, or -1.
@@ -56,7 +64,7 @@ private:
     // Drops the pending bytes but the last two, which may begin a marker.
     void dropPendingButTail();
 
-    std::vector<char> m_data;
+    ByteStore m_data;
     qsizetype m_head = 0;      // start of the bytes not yet taken
     qsizetype m_scanFrom = 0;  // no marker starts in [m_head, m_scanFrom)
     qsizetype m_maxPending;

@@ -1,8 +1,11 @@
 // The receive handler: framing at the end marker, re-entrancy, the bound.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "link/base/protocol.h"
 #include "link/link_fakes.h"
+#include "link/wire/byte_store.h"
 #include "link/wire/server_receiver.h"
 #include "support/scripted_boxes.h"
 
@@ -140,6 +143,51 @@ TEST(ReceiveBufferBound, KeepsSixtyFourMebibytesWithoutAMarker) {
     buffer.append("y");
     EXPECT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Overlong);
     EXPECT_LE(buffer.pending().size(), 2);
+}
+
+// A long message in segments grows the store past the size where it becomes a
+// mapping of its own; nothing may be lost or reordered on the way, nor when the
+// store shrinks back to a heap block.
+TEST(ByteStoreTest, KeepsTheBytesAcrossGrowthAndShrinking) {
+    ByteStore store;
+    std::string expected;
+    for (int i = 0; expected.size() < 3u * 1024 * 1024; ++i) {
+        const std::string segment(1460, char('a' + i % 26));
+        store.append(segment.data(), segment.size());
+        expected += segment;
+    }
+    ASSERT_EQ(std::string(store.data(), store.size()), expected);
+
+    const std::size_t cut = expected.size() - 5000;
+    store.eraseFront(cut);
+    store.shrinkTo(4096);
+    EXPECT_EQ(std::string(store.data(), store.size()), expected.substr(cut));
+    EXPECT_LT(store.capacity(), std::size_t(1024 * 1024));
+
+    store.append("xyz", 3);
+    EXPECT_EQ(std::string(store.data(), store.size()), expected.substr(cut) + "xyz");
+}
+
+// After a long reply the buffer holds no more than everyday traffic needs, and a
+// message begun in the same arrival survives the release.
+TEST(ReceiveBufferMemory, GivesBackWhatALongMessageNeeded) {
+    ReceiveBuffer buffer;
+    QByteArrayView message;
+    const QByteArray chunk(1460, 'x');
+    for (int i = 0; i < 8 * 1024 * 1024 / 1460; ++i) {
+        buffer.append(chunk);
+        ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    }
+    buffer.append(kMarker + "$BB=");
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Message);
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Incomplete);
+    EXPECT_GE(buffer.capacity(), std::size_t(8 * 1024 * 1024));
+
+    buffer.releaseTaken();
+    EXPECT_LE(buffer.capacity(), std::size_t(1024 * 1024));
+    buffer.append(QByteArray("Кафе") + kMarker);
+    ASSERT_EQ(buffer.takeFrame(message), ReceiveBuffer::Frame::Message);
+    EXPECT_EQ(message, QByteArrayView("$BB=Кафе"));
 }
 
 }  // namespace
