@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
             .arg(kSyntheticBaseName)
             .arg(kMaxSynthetic),
         QStringLiteral("N"));
-    parser.addOptions({listenOption, dataOption, syntheticOption});
+    const QCommandLineOption realisticOption(
+        QStringLiteral("realistic-names"),
+        QStringLiteral("Назвать блюда --synthetic как настоящие («Каша гречневая с грибами») "
+                       "вместо «Синтетическое блюдо №N»."));
+    parser.addOptions({listenOption, dataOption, syntheticOption, realisticOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         quit(QStringLiteral("Лишние аргументы: %1\n%2")
@@ -109,7 +113,9 @@ int main(int argc, char** argv) {
                      .arg(parser.value(syntheticOption))
                      .arg(kMaxSynthetic));
         }
-        if (const QString error = addSyntheticBase(*loaded.data, count); !error.isEmpty()) {
+        const SyntheticNames names =
+            parser.isSet(realisticOption) ? SyntheticNames::Realistic : SyntheticNames::Numbered;
+        if (const QString error = addSyntheticBase(*loaded.data, count, names); !error.isEmpty()) {
             quit(error);
         }
     }

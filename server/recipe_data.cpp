@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstdint>
+#include <iterator>
 #include <random>
 
 #include "link/base/cp1251.h"
@@ -192,6 +194,126 @@ private:
 };
 
 // One decimal, written with the comma as it travels.
+// Names of the kind a canteen's base holds: a dish, the adjective agreeing with
+// it, what it is made with, a sauce, a style. Every number gives another
+// combination (a fixed permutation spreads neighbouring numbers over all
+// kinds), so names are unique up to several million dishes.
+enum Gender { kMasculine, kFeminine, kNeuter, kPlural };
+
+struct Kind {
+    const char16_t* name;
+    Gender gender;
+};
+
+const Kind kKinds[] = {
+    {u"Суп", kMasculine},        {u"Борщ", kMasculine},     {u"Бульон", kMasculine},
+    {u"Рассольник", kMasculine}, {u"Гуляш", kMasculine},    {u"Плов", kMasculine},
+    {u"Салат", kMasculine},      {u"Шницель", kMasculine},  {u"Бифштекс", kMasculine},
+    {u"Рулет", kMasculine},      {u"Пирог", kMasculine},    {u"Омлет", kMasculine},
+    {u"Каша", kFeminine},        {u"Запеканка", kFeminine}, {u"Солянка", kFeminine},
+    {u"Уха", kFeminine},         {u"Котлета", kFeminine},   {u"Тефтели", kPlural},
+    {u"Поджарка", kFeminine},    {u"Лапша", kFeminine},     {u"Пицца", kFeminine},
+    {u"Рыба", kFeminine},        {u"Грудка", kFeminine},    {u"Отбивная", kFeminine},
+    {u"Рагу", kNeuter},          {u"Жаркое", kNeuter},      {u"Пюре", kNeuter},
+    {u"Филе", kNeuter},          {u"Суфле", kNeuter},       {u"Ассорти", kNeuter},
+    {u"Пельмени", kPlural},      {u"Вареники", kPlural},    {u"Блинчики", kPlural},
+    {u"Голубцы", kPlural},       {u"Сырники", kPlural},     {u"Оладьи", kPlural},
+    {u"Биточки", kPlural},       {u"Макароны", kPlural},    {u"Щи", kPlural},
+    {u"Зразы", kPlural},
+};
+
+// The four forms of each adjective: masculine, feminine, neuter, plural.
+const char16_t* const kAdjectives[][4] = {
+    {u"домашний", u"домашняя", u"домашнее", u"домашние"},
+    {u"овощной", u"овощная", u"овощное", u"овощные"},
+    {u"мясной", u"мясная", u"мясное", u"мясные"},
+    {u"рыбный", u"рыбная", u"рыбное", u"рыбные"},
+    {u"куриный", u"куриная", u"куриное", u"куриные"},
+    {u"грибной", u"грибная", u"грибное", u"грибные"},
+    {u"молочный", u"молочная", u"молочное", u"молочные"},
+    {u"творожный", u"творожная", u"творожное", u"творожные"},
+    {u"картофельный", u"картофельная", u"картофельное", u"картофельные"},
+    {u"гречневый", u"гречневая", u"гречневое", u"гречневые"},
+    {u"рисовый", u"рисовая", u"рисовое", u"рисовые"},
+    {u"пшённый", u"пшённая", u"пшённое", u"пшённые"},
+    {u"тыквенный", u"тыквенная", u"тыквенное", u"тыквенные"},
+    {u"капустный", u"капустная", u"капустное", u"капустные"},
+    {u"говяжий", u"говяжья", u"говяжье", u"говяжьи"},
+    {u"свиной", u"свиная", u"свиное", u"свиные"},
+    {u"сборный", u"сборная", u"сборное", u"сборные"},
+    {u"постный", u"постная", u"постное", u"постные"},
+    {u"сливочный", u"сливочная", u"сливочное", u"сливочные"},
+    {u"запечённый", u"запечённая", u"запечённое", u"запечённые"},
+    {u"тушёный", u"тушёная", u"тушёное", u"тушёные"},
+    {u"жареный", u"жареная", u"жареное", u"жареные"},
+    {u"отварной", u"отварная", u"отварное", u"отварные"},
+    {u"паровой", u"паровая", u"паровое", u"паровые"},
+    {u"фаршированный", u"фаршированная", u"фаршированное", u"фаршированные"},
+    {u"украинский", u"украинская", u"украинское", u"украинские"},
+    {u"ленинградский", u"ленинградская", u"ленинградское", u"ленинградские"},
+    {u"деревенский", u"деревенская", u"деревенское", u"деревенские"},
+    {u"летний", u"летняя", u"летнее", u"летние"},
+    {u"школьный", u"школьная", u"школьное", u"школьные"},
+};
+
+const char16_t* const kFillings[] = {
+    u"с курицей",    u"с говядиной",  u"со свининой",     u"с индейкой",    u"с печенью",
+    u"с фаршем",     u"с грибами",    u"с шампиньонами",  u"с картофелем",  u"с капустой",
+    u"с морковью",   u"с луком",      u"с фасолью",       u"с горохом",     u"с рисом",
+    u"с гречкой",    u"с вермишелью", u"с фрикадельками", u"с клёцками",    u"с яйцом",
+    u"с сыром",      u"с творогом",   u"с изюмом",        u"с яблоками",    u"с черносливом",
+    u"с курагой",    u"с тыквой",     u"с кабачками",     u"с баклажанами", u"с перцем",
+    u"с помидорами", u"с зеленью",    u"с ветчиной",      u"с колбасой",    u"с беконом",
+    u"с креветками", u"из судака",    u"из минтая",       u"из трески",     u"из горбуши",
+    u"из телятины",  u"из баранины",  u"из кролика",      u"из щуки",       u"из свёклы",
+};
+
+const char16_t* const kSauces[] = {
+    u"со сметаной",      u"под сырным соусом", u"в томатном соусе", u"со сливочным соусом",
+    u"под майонезом",    u"в молочном соусе",  u"с маслом",         u"с подливой",
+    u"под белым соусом",
+};
+
+const char16_t* const kStyles[] = {
+    u"по-домашнему",  u"по-деревенски", u"по-купечески", u"по-флотски",
+    u"по-французски", u"по-охотничьи",  u"по-татарски",
+};
+
+QString realisticDishName(int number) {
+    constexpr std::uint64_t kinds = std::size(kKinds);
+    constexpr std::uint64_t adjectives = std::size(kAdjectives) + 1;  // or none
+    constexpr std::uint64_t fillings = std::size(kFillings) + 1;
+    constexpr std::uint64_t sauces = std::size(kSauces) + 1;
+    constexpr std::uint64_t styles = std::size(kStyles) + 1;
+    constexpr std::uint64_t combinations = kinds * adjectives * fillings * sauces * styles;
+    // A prime that divides none of the counts: numbers 1, 2, 3 ... visit every
+    // combination once, far apart from each other.
+    constexpr std::uint64_t kStep = 1'000'003;
+    static_assert(combinations % kStep != 0 && combinations > 1'000'000);
+    std::uint64_t at = (std::uint64_t(number) * kStep) % combinations;
+    const auto next = [&at](std::uint64_t count) {
+        const std::uint64_t digit = at % count;
+        at /= count;
+        return std::size_t(digit);
+    };
+    const Kind& kind = kKinds[next(kinds)];
+    const std::size_t adjective = next(adjectives);
+    const std::size_t filling = next(fillings);
+    const std::size_t sauce = next(sauces);
+    const std::size_t style = next(styles);
+    QString name = QString::fromUtf16(kind.name);
+    if (adjective > 0) {
+        name += u' ' + QString::fromUtf16(kAdjectives[adjective - 1][kind.gender]);
+    }
+    if (filling > 0) name += u' ' + QString::fromUtf16(kFillings[filling - 1]);
+    if (sauce > 0) name += u' ' + QString::fromUtf16(kSauces[sauce - 1]);
+    if (style > 0) name += u' ' + QString::fromUtf16(kStyles[style - 1]);
+    if (std::uint64_t(number) >= combinations) {
+        name += QStringLiteral(" №%1").arg(number);  // beyond the combinations
+    }
+    return name;
+}
+
 QString grams(double value) { return QString::number(value, 'f', 1).replace(u'.', u','); }
 
 }  // namespace
@@ -207,7 +329,7 @@ RecipeDataResult loadRecipeFile(const QString& path) {
     return parseRecipeData(QString::fromUtf8(file.readAll()));
 }
 
-QString addSyntheticBase(RecipeData& data, int count) {
+QString addSyntheticBase(RecipeData& data, int count, SyntheticNames names) {
     for (const RecipeBase& base : data.bases) {
         if (base.name == kSyntheticBaseName) {
             return QStringLiteral("база «%1» уже есть в данных").arg(kSyntheticBaseName);
@@ -233,9 +355,12 @@ QString addSyntheticBase(RecipeData& data, int count) {
     for (int i = 1; i <= count; ++i) {
         const qsizetype y = yieldIndex(random);
         const double portion = kYieldGrams[y] / 100.0;
-        base.dishes.push_back({QStringLiteral("Синтетическое блюдо №%1").arg(i), kYields[y],
-                               grams(protein(random) * portion), grams(fat(random) * portion),
-                               grams(carbA(random) * portion), grams(carbB(random) * portion)});
+        QString name = names == SyntheticNames::Realistic
+                           ? realisticDishName(i)
+                           : QStringLiteral("Синтетическое блюдо №%1").arg(i);
+        base.dishes.push_back({std::move(name), kYields[y], grams(protein(random) * portion),
+                               grams(fat(random) * portion), grams(carbA(random) * portion),
+                               grams(carbB(random) * portion)});
     }
     data.bases.push_back(std::move(base));
     return {};

@@ -55,10 +55,15 @@ RecipeDataResult parseRecipeData(const QString& text);
 // Reads a data file from disk (UTF-8).
 RecipeDataResult loadRecipeFile(const QString& path);
 
+// How generated dishes are named: "Синтетическое блюдо №N", or names like
+// those of a real base ("Каша гречневая с грибами со сметаной"), unique too.
+enum class SyntheticNames { Numbered, Realistic };
+
 // Adds the base "Синтетическая база" with `count` generated dishes of
 // plausible figures, for load tests. The same count always gives the same
 // dishes. Returns an error text when the data already has a base of that name.
-QString addSyntheticBase(RecipeData& data, int count);
+QString addSyntheticBase(RecipeData& data, int count,
+                         SyntheticNames names = SyntheticNames::Numbered);
 
 inline const QString kSyntheticBaseName = QStringLiteral("Синтетическая база");
 

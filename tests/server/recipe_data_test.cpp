@@ -187,5 +187,36 @@ TEST(RecipeDataTest, SyntheticBaseHasUniquePlausibleDishesAndIsRepeatable) {
     EXPECT_EQ(data.bases.size(), before + 1);
 }
 
+// Realistic names must survive the trip: unique (the client finds a dish by
+// its name), readable back from the data file's format, and Russian text of
+// the length a real base has, not a counter.
+TEST(RecipeDataTest, RealisticNamesAreUniqueWordsThatTheFormatAccepts) {
+    RecipeData data;
+    constexpr int kCount = 100'000;
+    ASSERT_TRUE(addSyntheticBase(data, kCount, SyntheticNames::Realistic).isEmpty());
+    const std::vector<Dish>& dishes = data.bases.back().dishes;
+    QSet<QString> names;
+    qsizetype characters = 0;
+    for (const Dish& dish : dishes) {
+        names.insert(dish.name);
+        characters += dish.name.size();
+    }
+    EXPECT_EQ(names.size(), kCount);
+    EXPECT_GT(characters / kCount, 15);
+    EXPECT_LT(characters / kCount, 60);
+    EXPECT_FALSE(dishes[0].name.contains(u'№'));
+    EXPECT_FALSE(dishes[kCount - 1].name.contains(u'№'));
+    EXPECT_NE(dishes[0].name.section(u' ', 0, 0), dishes[1].name.section(u' ', 0, 0));
+
+    // Every name reads back through the data file's own rules.
+    QString file = QStringLiteral("[base] Проверка\n");
+    for (int i = 0; i < kCount; i += 97) {
+        file += dishes[std::size_t(i)].name + QStringLiteral(" | 250 | 1,0 | 1,0 | 1,0 | 1,0\n");
+    }
+    const RecipeDataResult parsed = parseRecipeData(file);
+    ASSERT_TRUE(parsed.data) << qPrintable(parsed.error);
+    EXPECT_EQ(parsed.data->bases[0].dishes[3].name, dishes[3 * 97].name);
+}
+
 }  // namespace
 }  // namespace kormilus::server
