@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kormilus::search {
 namespace {
@@ -64,26 +69,99 @@ void LowerCaseIndex::append(const QStringList& entries) {
     for (const QChar ch : QStringView(m_text).mid(first)) ++m_frequency[ch.unicode()];
 }
 
-qsizetype LowerCaseIndex::findForward(const QString& needle, qsizetype from) const {
-    qsizetype pivot = 0;
-    for (qsizetype i = 1; i < needle.size(); ++i) {
-        if (m_frequency[needle[i].unicode()] < m_frequency[needle[pivot].unicode()]) pivot = i;
+LowerCaseIndex::Probe LowerCaseIndex::probeFor(QStringView needle) const {
+    std::vector<qsizetype> order(std::size_t(needle.size()));
+    for (qsizetype i = 0; i < needle.size(); ++i) order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [this, needle](qsizetype a, qsizetype b) {
+        return m_frequency[needle[a].unicode()] < m_frequency[needle[b].unicode()];
+    });
+    Probe probe;
+    for (std::size_t i = 0; i < probe.places.size(); ++i) {
+        probe.places[i] = order[std::min(i, order.size() - 1)];
     }
-    // A character in one place out of 16 or more: the plain search is quicker.
-    if (needle.size() == 1 ||
-        quint64(m_frequency[needle[pivot].unicode()]) * 16 > quint64(m_text.size())) {
-        return m_text.indexOf(needle, from);
-    }
-    const QStringView text(m_text);
-    const QChar key = needle[pivot];
-    for (qsizetype at = from + pivot;; ++at) {
-        at = text.indexOf(key, at);
-        if (at < 0) return -1;
-        const qsizetype start = at - pivot;
-        if (start + needle.size() <= text.size() && text.mid(start, needle.size()) == needle) {
-            return start;
+    return probe;
+}
+
+namespace {
+
+bool matchesAt(const char16_t* text, QStringView needle, qsizetype start) {
+    return std::memcmp(text + start, needle.utf16(), std::size_t(needle.size()) * 2) == 0;
+}
+
+#ifdef __SSE2__
+// The probe's characters, each in all eight lanes.
+struct ProbeLanes {
+    ProbeLanes(QStringView needle, const std::array<qsizetype, 3>& places)
+        : places(places), count(std::min<std::size_t>(places.size(), std::size_t(needle.size()))) {
+        for (std::size_t i = 0; i < count; ++i) {
+            lanes[i] = _mm_set1_epi16(short(needle[places[i]].unicode()));
         }
     }
+    // Bit 2k of the mask is set where the needle may start at block + k: every
+    // probe character is in its place.
+    unsigned candidates(const char16_t* text, qsizetype block) const {
+        __m128i all = _mm_set1_epi16(-1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const __m128i chars =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block + places[i]));
+            all = _mm_and_si128(all, _mm_cmpeq_epi16(chars, lanes[i]));
+        }
+        return unsigned(_mm_movemask_epi8(all)) & 0x5555u;
+    }
+    std::array<qsizetype, 3> places;
+    std::size_t count;  // of different places
+    __m128i lanes[3];
+};
+#endif
+
+}  // namespace
+
+// Every start from `from` up to the last one that leaves room for the needle is
+// tested by its three rarest characters, eight starts per step, and only the
+// starts where all three are in place are compared in full; a needle of up to
+// three characters is thus never compared in vain. The worst keystroke (common
+// letters first found at the end of a base of 100 000 dishes, or nowhere) is
+// one pass over the text at memory speed, where a character-by-character
+// search costs a few nanoseconds per character.
+qsizetype LowerCaseIndex::findForward(QStringView needle, qsizetype from) const {
+    const char16_t* text = reinterpret_cast<const char16_t*>(m_text.utf16());
+    const qsizetype last = m_text.size() - needle.size();  // the last possible start
+    qsizetype start = from;
+#ifdef __SSE2__
+    const ProbeLanes probe(needle, probeFor(needle).places);
+    for (; start + 7 <= last; start += 8) {
+        for (unsigned mask = probe.candidates(text, start); mask != 0; mask &= mask - 1) {
+            const qsizetype at = start + qsizetype(unsigned(__builtin_ctz(mask)) / 2);
+            if (matchesAt(text, needle, at)) return at;
+        }
+    }
+#endif
+    for (; start <= last; ++start) {
+        if (matchesAt(text, needle, start)) return start;
+    }
+    return -1;
+}
+
+// The same from `from` down to the first character of the text.
+qsizetype LowerCaseIndex::findBackward(QStringView needle, qsizetype from) const {
+    const char16_t* text = reinterpret_cast<const char16_t*>(m_text.utf16());
+    qsizetype start = std::min(from, m_text.size() - needle.size());
+#ifdef __SSE2__
+    const ProbeLanes probe(needle, probeFor(needle).places);
+    // The block [start - 7, start], its highest start first.
+    for (; start - 7 >= 0; start -= 8) {
+        for (unsigned mask = probe.candidates(text, start - 7); mask != 0;) {
+            const unsigned bit = 31u - unsigned(__builtin_clz(mask));
+            const qsizetype at = start - 7 + qsizetype(bit / 2);
+            if (matchesAt(text, needle, at)) return at;
+            mask &= ~(1u << bit);
+        }
+    }
+#endif
+    for (; start >= 0; --start) {
+        if (matchesAt(text, needle, start)) return start;
+    }
+    return -1;
 }
 
 qsizetype LowerCaseIndex::length(int entry) const {
@@ -118,7 +196,7 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
     } else {
         // The last start from which the needle still ends inside entry `from`.
         const qsizetype last = m_starts[std::size_t(from)] + length(from) - needle.size();
-        at = last < 0 ? -1 : m_text.lastIndexOf(needle, last);
+        at = last < 0 ? -1 : findBackward(needle, last);
     }
     return at < 0 ? -1 : entryAt(at);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 namespace kormilus::search {
@@ -25,13 +26,22 @@ public:
 private:
     qsizetype length(int entry) const;
     int entryAt(qsizetype position) const;
-    qsizetype findForward(const QString& needle, qsizetype from) const;
+    // The first start of the needle at or after `from`, or at or before it.
+    qsizetype findForward(QStringView needle, qsizetype from) const;
+    qsizetype findBackward(QStringView needle, qsizetype from) const;
+    // Where a search looks first: the three places of the needle whose
+    // characters are the rarest in the text, rarest first (a shorter needle
+    // repeats its last place).
+    struct Probe {
+        std::array<qsizetype, 3> places;
+    };
+    Probe probeFor(QStringView needle) const;
 
     QString m_text;
     std::vector<qsizetype> m_starts;
-    // How often each character occurs in m_text: a forward search scans for
-    // the needle's rarest character (a vectorised scan for one character) and
-    // checks the needle around each hit, instead of trying every position.
+    // How often each character occurs in m_text: a search tests the needle's
+    // three rarest characters at every start, and the whole needle only where
+    // they are all in place.
     std::vector<quint32> m_frequency;
 };
 

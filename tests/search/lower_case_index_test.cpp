@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recipe_data.h"
 #include "search/list_search.h"
 
 namespace kormilus::search {
@@ -89,6 +90,41 @@ TEST(LowerCaseIndexTest, RareCharacterScanFindsWhatTheEntryRuleFinds) {
                 << qPrintable(needle) << " from " << from;
             EXPECT_EQ(index.find(needle, from, -1), plain.findEntry(needle, from, -1))
                 << qPrintable(needle) << " back from " << from;
+        }
+    }
+}
+
+// Names as a real base has them, where common letters stand next to each other
+// everywhere: every letter, pieces of two and three characters taken from all
+// over the text (some first found near the end), and pairs that no name holds,
+// searched from the top, the middle and the end in both directions.
+TEST(LowerCaseIndexTest, RealisticNamesFindWhatTheEntryRuleFinds) {
+    server::RecipeData data;
+    ASSERT_TRUE(
+        server::addSyntheticBase(data, 10'000, server::SyntheticNames::Realistic).isEmpty());
+    QStringList entries;
+    for (const server::Dish& dish : data.bases.back().dishes) entries << dish.name;
+    entries[5000] = QStringLiteral("Ъъ Ёё");  // characters found nowhere else
+    const PlainList plain(entries);
+    LowerCaseIndex index;
+    index.assign(entries);
+
+    const QString text = lowerCased(entries.join(u'\n'));
+    QStringList needles = {QStringLiteral("ъ"),  QStringLiteral("ъъ"),     QStringLiteral("ъ ё"),
+                           QStringLiteral("ёё"), QStringLiteral("йй"),     QStringLiteral("аоа"),
+                           QStringLiteral("  "), QStringLiteral("ая с со")};
+    for (char16_t letter = u'а'; letter <= u'я'; ++letter) needles << QString(QChar(letter));
+    for (qsizetype at = 0; at + 3 < text.size(); at += text.size() / 60) {
+        needles << text.mid(at, 2) << text.mid(at + 1, 3);
+    }
+    needles << text.right(2) << text.right(3);
+    for (const QString& needle : needles) {
+        if (needle.contains(u'\n')) continue;
+        for (const int from : {0, 4999, 5001, int(entries.size()) - 1}) {
+            for (const int step : {+1, -1}) {
+                ASSERT_EQ(index.find(needle, from, step), plain.findEntry(needle, from, step))
+                    << qPrintable(needle) << " from " << from << " step " << step;
+            }
         }
     }
 }
