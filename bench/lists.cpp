@@ -11,15 +11,18 @@
 // letters that no name holds ("none"), which is a full scan in which nearly
 // every place looks like a start.
 //
-// Before the benchmarks it prints the memory of the whole process (VmHWM, the
-// peak, and VmRSS) with that base loaded once and after each of six reloads.
+// Before the benchmarks it prints the memory of the whole process: the peak
+// (VmHWM) during the first load of that base and during each of six reloads,
+// and the resident size (VmRSS) after each.
 // Run with QT_QPA_PLATFORM=offscreen (the default here) or on a display.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -255,6 +258,12 @@ long statusKb(const char* field) {
     return -1;
 }
 
+// Starts the kernel's count of the peak resident size (VmHWM) anew.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
 void BM_FillDishesFromReply(benchmark::State& state) {
     for (auto _ : state) {
         g_client->receiver.receive(*g_reply);
@@ -350,22 +359,26 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const long startHwm = statusKb("VmHWM:");
-    QStringList names = dishNames();
-    std::vector<Needle> needles = worstNeedles(names);
-    QByteArray dishes = dishesReply(names);
-    const long wireKb = long(dishes.size() / 1024);
-    const long preparedKb = statusKb("VmRSS:");
+    std::vector<Needle> needles;
+    QByteArray dishes;
+    {
+        QStringList names = dishNames();
+        needles = worstNeedles(names);
+        dishes = dishesReply(names);
+    }
     Client client;
-    std::printf(
-        "memory (kB) with %d dishes; at start VmHWM %ld, with the names and the reply "
-        "(%ld kB) made VmRSS %ld\n",
-        kDishes, startHwm, wireKb, preparedKb);
-    std::printf("%-10s %10s %10s\n", "load", "VmHWM", "VmRSS");
+    // From here on the peak is that of the loads alone: what making the names
+    // and the needles took goes back, and the kernel's peak counter starts anew
+    // for each load.
+    ::malloc_trim(0);
+    std::printf("memory (kB) with %d dishes (the reply %ld kB); before the first load VmRSS %ld\n",
+                kDishes, long(dishes.size() / 1024), statusKb("VmRSS:"));
+    std::printf("%-10s %12s %12s\n", "load", "peak VmHWM", "then VmRSS");
     for (int load = 1; load <= 7; ++load) {
+        resetPeak();
         client.receiver.receive(dishes);
         Client::settle();
-        std::printf("%-10s %10ld %10ld\n", load == 1 ? "first" : qPrintable(QString::number(load)),
+        std::printf("%-10s %12ld %12ld\n", load == 1 ? "first" : qPrintable(QString::number(load)),
                     statusKb("VmHWM:"), statusKb("VmRSS:"));
         std::fflush(stdout);
     }

@@ -45,9 +45,11 @@ void form_Bases_Bl(const QString& payload, RecipeListWindow& window, link::Boxes
 }
 
 void Fill_Dishes(const QString& payload, RecipeListWindow& window) {
-    const QStringList dishes = splitText(payload, kSepBL);
+    // The old list goes before the new one is split off the payload: with a base
+    // of 100 000 dishes, two lists at once would double the peak of a reload.
     ListBox& lDishes = window.lDishes();
     lDishes.clear();
+    const QStringList dishes = splitText(payload, kSepBL);
     if (equalsIgnoringAsciiCase(payload, u"$NO_DISHES")) {
         lDishes.addItem(kNoDishesEntry);
         lDishes.setEnabled(false);

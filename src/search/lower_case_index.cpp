@@ -44,9 +44,15 @@ QString lowerCased(QStringView text) {
 }
 
 void LowerCaseIndex::clear() {
-    m_text.clear();
-    m_starts.clear();
-    m_frequency.clear();
+    // The memory goes too: the next list may be far shorter, or come only after
+    // the old one is gone.
+    m_text = std::vector<unsigned char>();
+    m_starts = std::vector<qsizetype>();
+    m_code = std::vector<unsigned char>();
+    m_characters = std::vector<char16_t>();
+    m_frequency = {};
+    m_wide = false;
+    m_wideText = QString();
 }
 
 void LowerCaseIndex::assign(const QStringList& entries) {
@@ -54,59 +60,103 @@ void LowerCaseIndex::assign(const QStringList& entries) {
     append(entries);
 }
 
-void LowerCaseIndex::append(const QStringList& entries) {
-    qsizetype total = m_text.size();
-    for (const QString& entry : entries) total += entry.size() + 1;
-    m_text.reserve(total);
-    m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
-    const qsizetype first = m_text.size();
-    for (const QString& entry : entries) {
-        m_starts.push_back(m_text.size());
-        appendLowerCased(m_text, entry);
-        m_text.append(kEntryEnd);
+bool LowerCaseIndex::addCodes(const QStringList& entries) {
+    if (m_code.empty()) {
+        m_code.assign(0x10000, 0);
+        m_characters.assign(1, kEntryEnd.unicode());  // code 0
     }
-    m_frequency.resize(0x10000);
-    for (const QChar ch : QStringView(m_text).mid(first)) ++m_frequency[ch.unicode()];
+    const auto& table = lowerTable();
+    for (const QString& entry : entries) {
+        for (const QChar ch : entry) {
+            const char16_t lower = table[ch.unicode()];
+            if (m_code[lower] != 0 || lower == kEntryEnd.unicode()) continue;
+            if (m_characters.size() == 256) return false;
+            m_code[lower] = static_cast<unsigned char>(m_characters.size());
+            m_characters.push_back(lower);
+        }
+    }
+    return true;
 }
 
-LowerCaseIndex::Probe LowerCaseIndex::probeFor(QStringView needle) const {
-    std::vector<qsizetype> order(std::size_t(needle.size()));
-    for (qsizetype i = 0; i < needle.size(); ++i) order[std::size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [this, needle](qsizetype a, qsizetype b) {
-        return m_frequency[needle[a].unicode()] < m_frequency[needle[b].unicode()];
-    });
-    Probe probe;
-    for (std::size_t i = 0; i < probe.places.size(); ++i) {
-        probe.places[i] = order[std::min(i, order.size() - 1)];
+void LowerCaseIndex::becomeWide() {
+    m_wideText.resize(qsizetype(m_text.size()));
+    char16_t* out = reinterpret_cast<char16_t*>(m_wideText.data());
+    for (const unsigned char code : m_text) *out++ = m_characters[code];
+    m_text = std::vector<unsigned char>();
+    m_code = std::vector<unsigned char>();
+    m_characters = std::vector<char16_t>();
+    m_wide = true;
+}
+
+void LowerCaseIndex::append(const QStringList& entries) {
+    if (!m_wide && !addCodes(entries)) becomeWide();
+    qsizetype total = size();
+    for (const QString& entry : entries) total += entry.size() + 1;
+    m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
+    if (m_wide) {
+        m_wideText.reserve(total);
+        for (const QString& entry : entries) {
+            m_starts.push_back(m_wideText.size());
+            appendLowerCased(m_wideText, entry);
+            m_wideText.append(kEntryEnd);
+        }
+        return;
     }
-    return probe;
+    m_text.reserve(std::size_t(total));
+    const auto& table = lowerTable();
+    for (const QString& entry : entries) {
+        m_starts.push_back(qsizetype(m_text.size()));
+        for (const QChar ch : entry) {
+            const unsigned char code = m_code[table[ch.unicode()]];
+            ++m_frequency[code];
+            m_text.push_back(code);
+        }
+        m_text.push_back(0);
+    }
+}
+
+qsizetype LowerCaseIndex::size() const {
+    return m_wide ? m_wideText.size() : qsizetype(m_text.size());
+}
+
+std::array<qsizetype, 3> LowerCaseIndex::probeFor(const std::vector<unsigned char>& needle) const {
+    std::vector<qsizetype> order(needle.size());
+    for (std::size_t i = 0; i < needle.size(); ++i) order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [this, &needle](qsizetype a, qsizetype b) {
+        return m_frequency[needle[std::size_t(a)]] < m_frequency[needle[std::size_t(b)]];
+    });
+    std::array<qsizetype, 3> places{};
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i] = order[std::min(i, order.size() - 1)];
+    return places;
 }
 
 namespace {
 
-bool matchesAt(const char16_t* text, QStringView needle, qsizetype start) {
-    return std::memcmp(text + start, needle.utf16(), std::size_t(needle.size()) * 2) == 0;
+bool matchesAt(const unsigned char* text, const std::vector<unsigned char>& needle,
+               qsizetype start) {
+    return std::memcmp(text + start, needle.data(), needle.size()) == 0;
 }
 
 #ifdef __SSE2__
-// The probe's characters, each in all eight lanes.
+// The probe's characters, each in all sixteen lanes.
 struct ProbeLanes {
-    ProbeLanes(QStringView needle, const std::array<qsizetype, 3>& places)
-        : places(places), count(std::min<std::size_t>(places.size(), std::size_t(needle.size()))) {
+    ProbeLanes(const std::vector<unsigned char>& needle, const std::array<qsizetype, 3>& places)
+        : places(places), count(std::min(places.size(), needle.size())) {
         for (std::size_t i = 0; i < count; ++i) {
-            lanes[i] = _mm_set1_epi16(short(needle[places[i]].unicode()));
+            lanes[i] = _mm_set1_epi8(char(needle[std::size_t(places[i])]));
         }
     }
-    // Bit 2k of the mask is set where the needle may start at block + k: every
+    // Bit k of the mask is set where the needle may start at block + k: every
     // probe character is in its place.
-    unsigned candidates(const char16_t* text, qsizetype block) const {
-        __m128i all = _mm_set1_epi16(-1);
+    unsigned candidates(const unsigned char* text, qsizetype block) const {
+        __m128i all = _mm_set1_epi8(-1);
         for (std::size_t i = 0; i < count; ++i) {
             const __m128i chars =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + block + places[i]));
-            all = _mm_and_si128(all, _mm_cmpeq_epi16(chars, lanes[i]));
+            all = _mm_and_si128(all, _mm_cmpeq_epi8(chars, lanes[i]));
         }
-        return unsigned(_mm_movemask_epi8(all)) & 0x5555u;
+        return unsigned(_mm_movemask_epi8(all));
     }
     std::array<qsizetype, 3> places;
     std::size_t count;  // of different places
@@ -117,21 +167,22 @@ struct ProbeLanes {
 }  // namespace
 
 // Every start from `from` up to the last one that leaves room for the needle is
-// tested by its three rarest characters, eight starts per step, and only the
+// tested by its three rarest characters, sixteen starts per step, and only the
 // starts where all three are in place are compared in full; a needle of up to
 // three characters is thus never compared in vain. The worst keystroke (common
 // letters first found at the end of a base of 100 000 dishes, or nowhere) is
-// one pass over the text at memory speed, where a character-by-character
-// search costs a few nanoseconds per character.
-qsizetype LowerCaseIndex::findForward(QStringView needle, qsizetype from) const {
-    const char16_t* text = reinterpret_cast<const char16_t*>(m_text.utf16());
-    const qsizetype last = m_text.size() - needle.size();  // the last possible start
+// one pass over the text at memory speed, where a general string search costs
+// a few nanoseconds per character.
+qsizetype LowerCaseIndex::findForward(const std::vector<unsigned char>& needle,
+                                      qsizetype from) const {
+    const unsigned char* text = m_text.data();
+    const qsizetype last = size() - qsizetype(needle.size());  // the last possible start
     qsizetype start = from;
 #ifdef __SSE2__
-    const ProbeLanes probe(needle, probeFor(needle).places);
-    for (; start + 7 <= last; start += 8) {
+    const ProbeLanes probe(needle, probeFor(needle));
+    for (; start + 15 <= last; start += 16) {
         for (unsigned mask = probe.candidates(text, start); mask != 0; mask &= mask - 1) {
-            const qsizetype at = start + qsizetype(unsigned(__builtin_ctz(mask)) / 2);
+            const qsizetype at = start + qsizetype(__builtin_ctz(mask));
             if (matchesAt(text, needle, at)) return at;
         }
     }
@@ -143,16 +194,17 @@ qsizetype LowerCaseIndex::findForward(QStringView needle, qsizetype from) const 
 }
 
 // The same from `from` down to the first character of the text.
-qsizetype LowerCaseIndex::findBackward(QStringView needle, qsizetype from) const {
-    const char16_t* text = reinterpret_cast<const char16_t*>(m_text.utf16());
-    qsizetype start = std::min(from, m_text.size() - needle.size());
+qsizetype LowerCaseIndex::findBackward(const std::vector<unsigned char>& needle,
+                                       qsizetype from) const {
+    const unsigned char* text = m_text.data();
+    qsizetype start = std::min(from, size() - qsizetype(needle.size()));
 #ifdef __SSE2__
-    const ProbeLanes probe(needle, probeFor(needle).places);
-    // The block [start - 7, start], its highest start first.
-    for (; start - 7 >= 0; start -= 8) {
-        for (unsigned mask = probe.candidates(text, start - 7); mask != 0;) {
+    const ProbeLanes probe(needle, probeFor(needle));
+    // The block [start - 15, start], its highest start first.
+    for (; start - 15 >= 0; start -= 16) {
+        for (unsigned mask = probe.candidates(text, start - 15); mask != 0;) {
             const unsigned bit = 31u - unsigned(__builtin_clz(mask));
-            const qsizetype at = start - 7 + qsizetype(bit / 2);
+            const qsizetype at = start - 15 + qsizetype(bit);
             if (matchesAt(text, needle, at)) return at;
             mask &= ~(1u << bit);
         }
@@ -166,7 +218,7 @@ qsizetype LowerCaseIndex::findBackward(QStringView needle, qsizetype from) const
 
 qsizetype LowerCaseIndex::length(int entry) const {
     const qsizetype end =
-        std::size_t(entry) + 1 < m_starts.size() ? m_starts[std::size_t(entry) + 1] : m_text.size();
+        std::size_t(entry) + 1 < m_starts.size() ? m_starts[std::size_t(entry) + 1] : size();
     return end - m_starts[std::size_t(entry)] - 1;
 }
 
@@ -179,24 +231,40 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
     if (from < 0 || from >= count()) {
         return -1;
     }
-    const QString needle = lowerCased(lowerText);
-    if (needle.isEmpty()) {
+    const QString lower = lowerCased(lowerText);
+    if (lower.isEmpty()) {
         // The empty text matches the first entry that is not empty.
         for (int i = from; i >= 0 && i < count(); i += step) {
             if (length(i) > 0) return i;
         }
         return -1;
     }
-    if (needle.contains(kEntryEnd)) {
+    if (lower.contains(kEntryEnd)) {
         return -1;  // nothing typed holds it; it would match across entries
     }
-    qsizetype at;
+    const qsizetype entryStart = m_starts[std::size_t(from)];
+    // The last start from which the needle still ends inside entry `from`.
+    const qsizetype lastStart = entryStart + length(from) - lower.size();
+    qsizetype at = -1;
+    if (m_wide) {
+        if (step > 0) {
+            at = m_wideText.indexOf(lower, entryStart);
+        } else if (lastStart >= 0) {
+            at = m_wideText.lastIndexOf(lower, lastStart);
+        }
+        return at < 0 ? -1 : entryAt(at);
+    }
+    std::vector<unsigned char> needle;
+    needle.reserve(std::size_t(lower.size()));
+    for (const QChar ch : lower) {
+        const unsigned char code = m_code[ch.unicode()];
+        if (code == 0) return -1;  // no entry holds that character
+        needle.push_back(code);
+    }
     if (step > 0) {
-        at = findForward(needle, m_starts[std::size_t(from)]);
-    } else {
-        // The last start from which the needle still ends inside entry `from`.
-        const qsizetype last = m_starts[std::size_t(from)] + length(from) - needle.size();
-        at = last < 0 ? -1 : findBackward(needle, last);
+        at = findForward(needle, entryStart);
+    } else if (lastStart >= 0) {
+        at = findBackward(needle, lastStart);
     }
     return at < 0 ? -1 : entryAt(at);
 }

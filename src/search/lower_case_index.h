@@ -11,6 +11,12 @@ namespace kormilus::search {
 // keystroke over 100 000 dishes is one scan of that text instead of 100 000
 // comparisons. Entries are kept in order, each closed by U+0000, which no typed
 // search text holds, so a match never runs from one entry into the next.
+//
+// The text is kept one byte a character: each character that the entries hold
+// gets a code of its own, in the order met. A list of Russian names holds well
+// under 255 different characters, and the byte text is half the memory and
+// half the scan of a 16-bit one. A list that holds more characters than that
+// is kept as a 16-bit text instead and searched plainly.
 class LowerCaseIndex {
 public:
     void assign(const QStringList& entries);
@@ -24,25 +30,32 @@ public:
     int find(const QString& lowerText, int from, int step) const;
 
 private:
+    qsizetype size() const;
     qsizetype length(int entry) const;
     int entryAt(qsizetype position) const;
+    // Gives codes to the characters of the entries; false when they do not fit.
+    bool addCodes(const QStringList& entries);
+    void becomeWide();
     // The first start of the needle at or after `from`, or at or before it.
-    qsizetype findForward(QStringView needle, qsizetype from) const;
-    qsizetype findBackward(QStringView needle, qsizetype from) const;
+    qsizetype findForward(const std::vector<unsigned char>& needle, qsizetype from) const;
+    qsizetype findBackward(const std::vector<unsigned char>& needle, qsizetype from) const;
     // Where a search looks first: the three places of the needle whose
     // characters are the rarest in the text, rarest first (a shorter needle
     // repeats its last place).
-    struct Probe {
-        std::array<qsizetype, 3> places;
-    };
-    Probe probeFor(QStringView needle) const;
+    std::array<qsizetype, 3> probeFor(const std::vector<unsigned char>& needle) const;
 
-    QString m_text;
+    std::vector<unsigned char> m_text;  // the codes; 0 closes an entry
     std::vector<qsizetype> m_starts;
-    // How often each character occurs in m_text: a search tests the needle's
-    // three rarest characters at every start, and the whole needle only where
-    // they are all in place.
-    std::vector<quint32> m_frequency;
+    // The code of each character (0 for none yet), and the character of each code.
+    std::vector<unsigned char> m_code;
+    std::vector<char16_t> m_characters;
+    // How often each code occurs in m_text: a search tests the needle's three
+    // rarest characters at every start, and the whole needle only where they
+    // are all in place.
+    std::array<quint32, 256> m_frequency{};
+    // The 16-bit text of a list with too many different characters.
+    bool m_wide = false;
+    QString m_wideText;
 };
 
 // Lower-cases by the simple case mapping of each character (QChar::toLower),

@@ -129,6 +129,40 @@ TEST(LowerCaseIndexTest, RealisticNamesFindWhatTheEntryRuleFinds) {
     }
 }
 
+// A list holding more different characters than one byte can code is kept
+// 16 bits wide; the batch that brings the 256th character turns it so, and
+// what the earlier batch held is found as before.
+TEST(LowerCaseIndexTest, ListOfManyDifferentCharactersFindsWhatTheEntryRuleFinds) {
+    QStringList first = {QStringLiteral("Борщ"), QStringLiteral("Суп"), QString()};
+    QStringList second;
+    for (char16_t block = 0; block < 30; ++block) {
+        QString entry;
+        for (char16_t i = 0; i < 10; ++i) entry += QChar(char16_t(0x4E00 + block * 10 + i));
+        second << entry;
+    }
+    second << QStringLiteral("Кислые ЩИ");
+    const PlainList plain(first + second);
+    LowerCaseIndex index;
+    index.assign(first);
+    index.append(second);
+    const QStringList needles = {
+        QStringLiteral("щ"),
+        QStringLiteral("щи"),
+        QString(QChar(char16_t(0x4E00 + 295))),
+        QString(QChar(char16_t(0x4E00 + 9))) + QChar(char16_t(0x4E00 + 10)),  // across entries
+        QString(QChar(char16_t(0x4E00 + 11))) + QChar(char16_t(0x4E00 + 12)),
+        QStringLiteral("ж"),
+    };
+    for (const QString& needle : needles) {
+        for (int from = 0; from < plain.ListCount(); ++from) {
+            for (const int step : {+1, -1}) {
+                EXPECT_EQ(index.find(needle, from, step), plain.findEntry(needle, from, step))
+                    << qPrintable(needle) << " from " << from << " step " << step;
+            }
+        }
+    }
+}
+
 TEST(LowerCaseIndexTest, LowerCasesCyrillicAndLatinAlike) {
     EXPECT_EQ(lowerCased(u"БОРЩ Ёж ABC ґ Ґ"), QStringLiteral("борщ ёж abc ґ ґ"));
     LowerCaseIndex index;

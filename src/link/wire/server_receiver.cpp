@@ -3,7 +3,27 @@
 #include "link/base/cp1251.h"
 #include "link/wire/reply_routing.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kormilus::link {
+namespace {
+
+// A reply this long (a dish list of thousands of names) is followed by handing
+// the memory freed on its way back to the system.
+constexpr qsizetype kLargeMessageBytes = qsizetype(1) << 20;
+
+// glibc keeps freed heap memory for later allocations, so the resident size
+// would stay at the peak that a large reply reached (the text, the old and the
+// new list) for the rest of the session.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 void ProcessServerCommand(const ReplyServices& services, QString message) {
     RoutedReply reply = RouteServerReply(std::move(message));
@@ -45,10 +65,19 @@ ServerReceiver::ServerReceiver(Socket& socket, const ReplyServices& services,
                                qsizetype maxPendingBytes)
     : m_socket(socket), m_services(services), m_buffer(maxPendingBytes) {}
 
-void ServerReceiver::wC_DataArrival(qint64 /*bytesTotal*/) { receive(m_socket.GetData()); }
+void ServerReceiver::wC_DataArrival(qint64 /*bytesTotal*/) {
+    // The socket's copy of the bytes is gone before anything is dispatched, so
+    // that a reply of megabytes is held once, in the buffer.
+    m_buffer.append(m_socket.GetData());
+    dispatchComplete();
+}
 
 void ServerReceiver::receive(QByteArrayView data) {
     m_buffer.append(data);
+    dispatchComplete();
+}
+
+void ServerReceiver::dispatchComplete() {
     QByteArrayView bytes;
     for (;;) {
         switch (m_buffer.takeFrame(bytes)) {
@@ -57,10 +86,21 @@ void ServerReceiver::receive(QByteArrayView data) {
             case ReceiveBuffer::Frame::Overlong:
                 m_services.log.AddToLog(kOverlongDroppedLine);
                 break;
-            case ReceiveBuffer::Frame::Message:
+            case ReceiveBuffer::Frame::Message: {
                 // Decoded before the dispatch: a nested arrival may move the buffer.
-                ProcessServerCommand(m_services, decodeCp1251(bytes));
+                QString message = decodeCp1251(bytes);
+                const bool large = bytes.size() >= kLargeMessageBytes;
+                if (large) {
+                    // The dispatch builds lists of megabytes on the text: the bytes
+                    // are not kept beside them.
+                    m_buffer.releaseTaken();
+                }
+                ProcessServerCommand(m_services, std::move(message));
+                if (large) {
+                    releaseFreedMemory();
+                }
                 break;
+            }
         }
     }
 }

@@ -46,6 +46,8 @@ public:
     const ReceiveBuffer& buffer() const { return m_buffer; }
 
 private:
+    void dispatchComplete();
+
     Socket& m_socket;
     ReplyServices m_services;
     ReceiveBuffer m_buffer;

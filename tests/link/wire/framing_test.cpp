@@ -96,6 +96,21 @@ TEST_F(FramingTest, NestedArrivalWhileABoxIsOpen) {
     EXPECT_EQ(pending(), wire(u"$BB=Б"_qs));
 }
 
+// A long reply's bytes are given back before its dispatch builds on its text,
+// and what followed it in the same arrival is still framed after the dispatch.
+TEST_F(FramingTest, LongReplyLeavesTheBufferBeforeItsDispatch) {
+    const QString text(3 * 1024 * 1024, u'ж');
+    std::size_t capacityDuringDispatch = 0;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+        capacityDuringDispatch = receiver.buffer().capacity();
+    };
+    arrive(wire(u"$Mess="_qs + text + u"<Ґ>$BB=Кафе<Ґ>$BB=Сто"_qs));
+    EXPECT_EQ(boxes.texts(), QStringList({text}));
+    EXPECT_LE(capacityDuringDispatch, std::size_t(1024 * 1024));
+    EXPECT_EQ(journal.bases, QStringList({"Кафе"}));
+    EXPECT_EQ(pending(), wire(u"$BB=Сто"_qs));
+}
+
 class BoundedFramingTest : public FramingTest {
 protected:
     BoundedFramingTest() : FramingTest(16) {}
