@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Start-up and idle memory of the client against a bare Qt 6 tray program.
+
+    bench/startup/measure.py BUILD_DIR [ROUNDS] [--offscreen] [--client PATH ...]
+
+Each round starts every program once, in an order that alternates from round
+to round, on a private X display with a tray host (Xvfb and trayer), or with
+QT_QPA_PLATFORM=offscreen. A loopback listener takes the connection; the time
+is from just before exec to the first byte that reaches the listener. The
+program is then left idle for a moment (the listener answers nothing) and its
+peak resident size (VmHWM) is read before it is killed.
+
+Prints the median and the spread (half the interquartile range) of each
+program, and each one's median against the bare program's. With more than one
+--client, every client is measured in the same rounds (before and after a
+change, say).
+"""
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+IDLE_SECONDS = 0.4
+TIMEOUT_SECONDS = 10
+
+
+def quartiles(values):
+    ordered = sorted(values)
+    if len(ordered) < 4:
+        return ordered[0], statistics.median(ordered), ordered[-1]
+    q = statistics.quantiles(ordered, n=4, method="inclusive")
+    return q[0], q[1], q[2]
+
+
+def peak_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return -1
+
+
+def start_display(env, folder):
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    env["DISPLAY"] = ":" + number.decode().strip()
+    tray = subprocess.Popen(
+        ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+         "--heighttype", "pixel", "--height", "28", "--SetDockType", "true", "--transparent",
+         "false"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The tray host must own its selection before the programs look for it.
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while time.monotonic() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                              text=True).stdout
+        if "panel" in tree:
+            break
+        time.sleep(0.05)
+    return [tray, xvfb]
+
+
+def run_once(command, env, listener):
+    start = time.perf_counter()
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        connection, _ = listener.accept()
+        with connection:
+            connection.settimeout(TIMEOUT_SECONDS)
+            if not connection.recv(1):
+                raise RuntimeError(f"{command[0]} sent nothing")
+            first_byte = time.perf_counter() - start
+            time.sleep(IDLE_SECONDS)
+            peak = peak_kb(program.pid)
+    finally:
+        program.kill()
+        program.wait()
+    return first_byte * 1000.0, peak / 1024.0
+
+
+def main():
+    arguments = sys.argv[1:]
+    offscreen = "--offscreen" in arguments
+    clients = []
+    rest = []
+    i = 0
+    while i < len(arguments):
+        if arguments[i] == "--client":
+            clients.append(arguments[i + 1])
+            i += 2
+            continue
+        if arguments[i] != "--offscreen":
+            rest.append(arguments[i])
+        i += 1
+    build = rest[0] if rest else "build"
+    rounds = int(rest[1]) if len(rest) > 1 else 20
+    if not clients:
+        clients = [os.path.join(build, "bin", "kormilus-client")]
+
+    folder = tempfile.mkdtemp(prefix="kormilus-startup-")
+    env = dict(os.environ)
+    env["XDG_RUNTIME_DIR"] = folder
+    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no session bus: the XEmbed tray
+    helpers = []
+    if offscreen:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    else:
+        env.pop("QT_QPA_PLATFORM", None)
+        helpers = start_display(env, folder)
+
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    listener.settimeout(TIMEOUT_SECONDS)
+    port = listener.getsockname()[1]
+    bare = os.path.join(build, "bin", "bench_bare_tray")
+    programs = [("bare tray program", [bare, "127.0.0.1", str(port)])]
+    for client in clients:
+        programs.append((client, [client, "--server", f"127.0.0.1:{port}"]))
+
+    times = {name: [] for name, _ in programs}
+    peaks = {name: [] for name, _ in programs}
+    try:
+        for _, command in programs:  # warm the file cache, not counted
+            run_once(command, env, listener)
+        for round_number in range(rounds):
+            order = programs if round_number % 2 == 0 else list(reversed(programs))
+            for name, command in order:
+                first_byte, peak = run_once(command, env, listener)
+                times[name].append(first_byte)
+                peaks[name].append(peak)
+    finally:
+        for helper in helpers:
+            helper.kill()
+            helper.wait()
+
+    platform = "offscreen" if offscreen else "X11 (Xvfb + trayer)"
+    print(f"{platform}, {rounds} alternating rounds; median ± half the interquartile range")
+    print(f"{'program':<44} {'exec → first byte, ms':>24} {'x bare':>7} {'peak idle, MiB':>16}"
+          f" {'x bare':>7}")
+    bare_time = statistics.median(times[programs[0][0]])
+    bare_peak = statistics.median(peaks[programs[0][0]])
+    for name, _ in programs:
+        low, mid, high = quartiles(times[name])
+        plow, pmid, phigh = quartiles(peaks[name])
+        print(f"{name[-44:]:<44} {mid:>14.1f} ± {(high - low) / 2:>5.1f}   {mid / bare_time:>6.2f}x"
+              f" {pmid:>8.1f} ± {(phigh - plow) / 2:>4.1f}  {pmid / bare_peak:>6.2f}x")
+
+
+if __name__ == "__main__":
+    main()
