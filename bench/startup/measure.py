@@ -5,7 +5,7 @@
 
 Each round starts every program once, in an order that alternates from round
 to round, on a private X display with a tray host (Xvfb and trayer), or with
-QT_QPA_PLATFORM=offscreen. A loopback listener takes the connection; the time
+QT_QPA_PLATFORM=offscreen, with a private session bus. A loopback listener takes the connection; the time
 is from just before exec to the first byte that reaches the listener. The
 program is then left idle for a moment (the listener answers nothing) and its
 peak resident size (VmHWM) is read before it is killed.
@@ -41,6 +41,15 @@ def peak_kb(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return -1
+
+
+def start_session_bus(env):
+    """A private session bus, as a desktop session has one. Without any, every
+    Qt program would launch a bus of its own at start through X11."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    return bus
 
 
 def start_display(env, folder):
@@ -115,13 +124,13 @@ def main():
     env = dict(os.environ)
     env["XDG_RUNTIME_DIR"] = folder
     env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no session bus: the XEmbed tray
-    helpers = []
+    # The bus has no notification-area watcher, so the tray is XEmbed's.
+    helpers = [start_session_bus(env)]
     if offscreen:
         env["QT_QPA_PLATFORM"] = "offscreen"
     else:
         env.pop("QT_QPA_PLATFORM", None)
-        helpers = start_display(env, folder)
+        helpers = start_display(env, folder) + helpers
 
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
