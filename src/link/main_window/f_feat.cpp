@@ -46,8 +46,6 @@ constexpr int kTwipsPerInch = 1440;
 
 }  // namespace
 
-QIcon featIcon() { return QIcon(QStringLiteral(":/kormilus/main_window_icon.svg")); }
-
 fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
     : QWidget(parent),
       m_ownBoxes(options.boxes ? nullptr : std::make_unique<QtBoxes>()),

@@ -9,6 +9,7 @@
 
 #include "link/base/boxes.h"
 #include "link/base/services.h"
+#include "link/main_window/feat_icon.h"
 #include "link/main_window/main_window_logic.h"
 #include "link/main_window/server_log.h"
 #include "link/wire/command_sender.h"
@@ -144,8 +145,5 @@ private:
     QPlainTextEdit* tCom = nullptr;
     QPushButton* cSend = nullptr;
 };
-
-// The main window's icon, also the tray icon: a plate with a fork.
-QIcon featIcon();
 
 }  // namespace kormilus::link

@@ -1,0 +1,76 @@
+#include "link/main_window/feat_icon.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace kormilus::link {
+namespace {
+
+// The drawing of main_window_icon.svg, in the units of its 64 x 64 view box.
+class PlateIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(rect.width(), rect.height());
+        painter->translate(rect.x() + (rect.width() - side) / 2.0,
+                           rect.y() + (rect.height() - side) / 2.0);
+        painter->scale(side / 64.0, side / 64.0);
+
+        // The plate.
+        painter->setPen(QPen(QColor(0x2f, 0x6f, 0x9f), 4));
+        painter->setBrush(QColor(0xff, 0xff, 0xff));
+        painter->drawEllipse(QPointF(38, 34), 24, 24);
+        painter->setPen(QPen(QColor(0x8f, 0xb8, 0xd8), 2.5));
+        painter->setBrush(QColor(0xea, 0xf3, 0xfa));
+        painter->drawEllipse(QPointF(38, 34), 14, 14);
+
+        // The fork: four tines, the neck and the handle.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x5a, 0x5f, 0x66));
+        for (const qreal x : {3.0, 7.5, 12.0}) {
+            painter->drawRoundedRect(QRectF(x, 4, 3, 16), 1.5, 1.5);
+        }
+        QPainterPath neck;
+        neck.moveTo(3, 18);
+        neck.lineTo(15, 18);
+        neck.lineTo(15, 21);
+        neck.quadTo(15, 26, 11, 27);
+        neck.lineTo(7, 27);
+        neck.quadTo(3, 26, 3, 21);
+        neck.closeSubpath();
+        painter->drawPath(neck);
+        painter->drawRoundedRect(QRectF(6.5, 26, 5, 34), 2.5, 2.5);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            // Disabled and selected looks as the style makes them for any icon.
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            return QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        return picture;
+    }
+
+    QIconEngine* clone() const override { return new PlateIconEngine; }
+    QString key() const override { return QStringLiteral("kormilus-plate"); }
+};
+
+}  // namespace
+
+QIcon featIcon() { return QIcon(new PlateIconEngine); }
+
+}  // namespace kormilus::link
