@@ -67,6 +67,16 @@ QString GetSettingValue(int section, const QString& key, const QString& defaultV
 void SaveSettingValue(int section, const QString& key, const QString& value) {
     QSettings settings = store();
     settings.beginGroup(SettingsSectionName(section));
+    // The font size is stored again at every start. A value already stored as
+    // it is in the user's own file leaves the file alone: writing it locks the
+    // file and waits for the disk twice, which on a busy machine holds the
+    // start for tens of ms. (The system-wide file, which QSettings would fall
+    // back on, stores nothing for this user.)
+    settings.setFallbacksEnabled(false);
+    const QVariant stored = settings.value(key);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == value) {
+        return;
+    }
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();

@@ -99,5 +99,33 @@ TEST(SettingsTest, ServerAddressStoresAreReadEachAloneFromTheirFiles) {
     QFile::remove(system);
 }
 
+// Storing the value that is stored already does not touch the file, however
+// it is written; any other value is written.
+TEST(SettingsTest, StoringTheStoredValueLeavesTheFileAlone) {
+    const QString file =
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
+    const QByteArray byHand("; kept as written\n[UserInterface]\nZavrel.FontSize = 18\n");
+    QFile conf(file);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write(byHand);
+    conf.close();
+
+    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("18"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(conf.readAll(), byHand);
+    conf.close();
+
+    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("20"));
+    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QString()),
+              QStringLiteral("20"));
+
+    // The same value in the system-wide file only is still stored for the user.
+    const QString system = configFile("XDG_CONFIG_DIRS");
+    writeFile(system, "[Data]\nServer.IP=10.1.1.1\n");
+    saveLastConnection(u"10.1.1.1"_qs, u"400"_qs);
+    EXPECT_EQ(readLastConnection().host, u"10.1.1.1"_qs);
+    QFile::remove(system);
+}
+
 }  // namespace
 }  // namespace kormilus::link
