@@ -21,38 +21,51 @@ namespace {
 
 using namespace kormilus;
 
+// Takes the address of --server, or reports it as wrong: false then.
+bool takeServer(const QString& value, std::optional<link::ServerAddress>& server) {
+    server = app::parseServerAddress(value);
+    if (!server) {
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QStringLiteral("Неверный адрес сервера «%1»: нужен "
+                                                   "ХОСТ:ПОРТ, порт от 1 до 65535.")
+                                        .arg(value)));
+    }
+    return bool(server);
+}
+
 // The command line: --server HOST:PORT, --help, --version. Read before the
 // window system is reached, so that --help and --version need no display.
 // The server to start with is --server, else what the settings hold.
 // Returns the exit code when the program is to stop here.
 std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& options) {
-    QCoreApplication probe(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kormilus-client"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
-    link::installRussianTranslation(probe);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Кормилус 5: клиентская часть сервера рецептур (фитнесс-расчёт).\n"
-                       "Живёт в области уведомлений; окно открывается из меню значка."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption serverOption(
-        QStringLiteral("server"),
-        QStringLiteral("Адрес и порт сервера рецептур на этот запуск, вместо последнего "
-                       "удачного подключения или заданного администратором."),
-        QStringLiteral("ХОСТ:ПОРТ"));
-    parser.addOption(serverOption);
-    parser.process(probe);  // prints and exits for --help, --version and errors
-
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     std::optional<link::ServerAddress> commandLine;
-    if (parser.isSet(serverOption)) {
-        commandLine = app::parseServerAddress(parser.value(serverOption));
-        if (!commandLine) {
-            std::fprintf(stderr, "%s\n",
-                         qUtf8Printable(QStringLiteral("Неверный адрес сервера «%1»: нужен "
-                                                       "ХОСТ:ПОРТ, порт от 1 до 65535.")
-                                            .arg(parser.value(serverOption))));
+    std::optional<QCoreApplication> probe;
+    if (const std::optional<QString> server = app::usualStartServer(arguments)) {
+        // The usual start: no second application object (and no second
+        // translation) just to read it.
+        if (!server->isEmpty() && !takeServer(*server, commandLine)) return 2;
+    } else {
+        probe.emplace(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kormilus-client"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
+        link::installRussianTranslation(*probe);
+
+        QCommandLineParser parser;
+        parser.setApplicationDescription(
+            QStringLiteral("Кормилус 5: клиентская часть сервера рецептур (фитнесс-расчёт).\n"
+                           "Живёт в области уведомлений; окно открывается из меню значка."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        const QCommandLineOption serverOption(
+            QStringLiteral("server"),
+            QStringLiteral("Адрес и порт сервера рецептур на этот запуск, вместо последнего "
+                           "удачного подключения или заданного администратором."),
+            QStringLiteral("ХОСТ:ПОРТ"));
+        parser.addOption(serverOption);
+        parser.process(*probe);  // prints and exits for --help, --version and errors
+        if (parser.isSet(serverOption) && !takeServer(parser.value(serverOption), commandLine)) {
             return 2;
         }
     }

@@ -45,4 +45,17 @@ ChosenServerAddress chooseServerAddress(const std::optional<link::ServerAddress>
     return {{link::kDefaultServerHost, link::kDefaultServerPort}, ServerAddressSource::Default};
 }
 
+std::optional<QString> usualStartServer(const QStringList& arguments) {
+    const QString option = QStringLiteral("--server");
+    if (arguments.isEmpty()) return QString();
+    QString value;
+    if (arguments.size() == 2 && arguments[0] == option) {
+        value = arguments[1];
+    } else if (arguments.size() == 1 && arguments[0].startsWith(option + u'=')) {
+        value = arguments[0].mid(option.size() + 1);
+    }
+    if (value.isEmpty() || value.startsWith(u'-')) return std::nullopt;
+    return value;
+}
+
 }  // namespace kormilus::app

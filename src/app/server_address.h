@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "link/base/settings.h"
@@ -31,5 +32,12 @@ struct ChosenServerAddress {
 ChosenServerAddress chooseServerAddress(const std::optional<link::ServerAddress>& commandLine,
                                         const link::StoredServerAddress& lastConnection,
                                         const link::StoredServerAddress& preset);
+
+// The usual start is read without the command-line parser, which needs an
+// application object of its own: no arguments (an empty text), or only
+// "--server VALUE" or "--server=VALUE" (that VALUE, never empty). Any other
+// command line (help, version, anything unknown) gives nothing and goes
+// through the parser. The arguments come without the program's name.
+std::optional<QString> usualStartServer(const QStringList& arguments);
 
 }  // namespace kormilus::app

@@ -90,5 +90,32 @@ TEST(ServerAddressTest, PrecedenceCommandLineThenLastConnectionThenPresetThenDef
     }
 }
 
+// Only these command lines skip the parser; every other one must reach it, so
+// that help, version and mistakes are answered as the parser answers them.
+TEST(ServerAddressTest, UsualStartIsOnlyTheServerOption) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> server;
+    };
+    const Case cases[] = {
+        {{}, QString()},
+        {{"--server", "host:400"}, QString("host:400")},
+        {{"--server=host:400"}, QString("host:400")},
+        {{"--server"}, std::nullopt},
+        {{"--server="}, std::nullopt},
+        {{"--server", "--help"}, std::nullopt},
+        {{"--help"}, std::nullopt},
+        {{"-h"}, std::nullopt},
+        {{"--version"}, std::nullopt},
+        {{"--server", "a:1", "--server", "b:2"}, std::nullopt},
+        {{"--server", "a:1", "extra"}, std::nullopt},
+        {{"--serverx=a:1"}, std::nullopt},
+        {{"host:400"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(usualStartServer(c.arguments), c.server) << qPrintable(c.arguments.join(' '));
+    }
+}
+
 }  // namespace
 }  // namespace kormilus::app
