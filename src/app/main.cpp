@@ -123,6 +123,7 @@ int main(int argc, char* argv[]) {
     // given the main window's services before the load connects, so before any
     // reply can come.
     calorie::CalorieSide calorie;
+    options.deferControls = true;
     link::fFeat feat(calorie, std::move(options));
     calorie.attach(feat.sender(), feat, feat.boxes(), feat);
     QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <utility>
 
@@ -67,12 +68,40 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
     designed.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     designed.setPointSize(8);
     setFont(designed);
-    createControls();
     const ServerAddress server =
         options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
+    if (options.deferControls) {
+        m_unbuilt = Unbuilt{server.host, server.port, {}, {}};
+        return;
+    }
+    createControls();
     tIP->setText(server.host);
     tPort->setText(server.port);
     markFocusedControls(this);
+}
+
+void fFeat::ensureControls() {
+    if (!m_unbuilt) {
+        return;
+    }
+    const Unbuilt state = *std::exchange(m_unbuilt, std::nullopt);
+    createControls();
+    tIP->setText(state.host);
+    tPort->setText(state.port);
+    cCon->setEnabled(state.connectEnabled);
+    cDisCon->setEnabled(state.disconnectEnabled);
+    {
+        // Its change was handled when it was set.
+        const QSignalBlocker quiet(tFont);
+        tFont->setText(state.fontText);
+    }
+    for (const QString& line : state.log) showLogLine(line);
+    if (isVisible()) {
+        // Made under a window already shown: shown as they would have been.
+        for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) control->show();
+        }
+    }
 }
 
 fFeat::~fFeat() {
@@ -162,17 +191,35 @@ void fFeat::createControls() {
 
 void fFeat::Form_Load() {
     m_logic.Form_Load();
+    m_loaded = true;
     if (m_trayPlatform->isAvailable()) {
         // Minimized before it was ever shown: it stays hidden, only the tray
         // icon shows.
         setHiddenAwareState(windowState() | Qt::WindowMinimized);
     } else {
+        ensureControls();
         showMinimized();
     }
 }
 
 void fFeat::AddToLog(const QString& line) {
     m_log.append(line);
+    if (m_unbuilt) {
+        m_unbuilt->log << line;
+        // The first line after the load tells how the connection attempt went;
+        // the request that follows a connect goes out before the controls are
+        // made, from the event loop.
+        if (m_loaded && !m_buildQueued) {
+            m_buildQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this] { ensureControls(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    showLogLine(line);
+}
+
+void fFeat::showLogLine(const QString& line) {
     // The box shows each line on its own row, a line's own breaks as rows too,
     // and of a long line only its beginning: laying out megabytes would freeze
     // the window.
@@ -192,17 +239,43 @@ void fFeat::closeMainWindow() {
     m_logic.Form_QueryUnload();
 }
 
-QString fFeat::serverAddress() const { return tIP->text(); }
-QString fFeat::serverPort() const { return tPort->text(); }
-void fFeat::setServerAddress(const QString& text) { tIP->setText(text); }
-void fFeat::setConnectEnabled(bool enabled) { cCon->setEnabled(enabled); }
-void fFeat::setDisconnectEnabled(bool enabled) { cDisCon->setEnabled(enabled); }
+QString fFeat::serverAddress() const { return m_unbuilt ? m_unbuilt->host : tIP->text(); }
+QString fFeat::serverPort() const { return m_unbuilt ? m_unbuilt->port : tPort->text(); }
+
+void fFeat::setServerAddress(const QString& text) {
+    if (m_unbuilt) {
+        m_unbuilt->host = text;
+    } else {
+        tIP->setText(text);
+    }
+}
+
+void fFeat::setConnectEnabled(bool enabled) {
+    if (m_unbuilt) {
+        m_unbuilt->connectEnabled = enabled;
+    } else {
+        cCon->setEnabled(enabled);
+    }
+}
+
+void fFeat::setDisconnectEnabled(bool enabled) {
+    if (m_unbuilt) {
+        m_unbuilt->disconnectEnabled = enabled;
+    } else {
+        cDisCon->setEnabled(enabled);
+    }
+}
 
 void fFeat::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !m_ending) {
         m_logic.Form_Resize(isMinimized());
     }
+}
+
+void fFeat::showEvent(QShowEvent* event) {
+    ensureControls();  // however the window came to be shown
+    QWidget::showEvent(event);
 }
 
 void fFeat::closeEvent(QCloseEvent* event) {
@@ -220,9 +293,13 @@ quint32 fFeat::nativeHandle() { return quint32(internalWinId()); }
 
 quint32 fFeat::iconHandle() { return m_trayPlatform->registerIcon(windowIcon()); }
 
-void fFeat::showWindow() { show(); }
+void fFeat::showWindow() {
+    ensureControls();
+    show();
+}
 
 void fFeat::setWindowStateNormal() {
+    ensureControls();
     setHiddenAwareState(windowState() &
                         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
@@ -263,7 +340,17 @@ void fFeat::hideWindow() {
 
 bool fFeat::trayAvailable() { return m_trayPlatform->isAvailable(); }
 
-void fFeat::setFontText(const QString& text) { tFont->setText(text); }
+void fFeat::setFontText(const QString& text) {
+    if (!m_unbuilt) {
+        tFont->setText(text);
+        return;
+    }
+    // As the box's change handler runs: when the text changes.
+    if (text != m_unbuilt->fontText) {
+        m_unbuilt->fontText = text;
+        m_logic.tFont_Change(text);
+    }
+}
 
 int fFeat::socketState() { return m_wC->State(); }
 

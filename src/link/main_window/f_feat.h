@@ -9,7 +9,6 @@
 
 #include "link/base/boxes.h"
 #include "link/base/services.h"
-#include "link/main_window/feat_icon.h"
 #include "link/main_window/main_window_logic.h"
 #include "link/main_window/server_log.h"
 #include "link/wire/command_sender.h"
@@ -36,6 +35,11 @@ struct FeatOptions {
     std::function<void()> endProgram;
     std::optional<ServerAddress> server;  // presets tIP and tPort (--server)
     std::chrono::milliseconds connectTimeout = QtSocket::kConnectTimeout;
+    // The controls are made only once the start's connection attempt has been
+    // answered, or earlier when the window is shown: the first text box loads
+    // the font database, and the request to the server need not wait for it.
+    // The program starts so; a test that looks at the controls at once does not.
+    bool deferControls = false;
 };
 
 // fFeat, the main window: connection settings, the server log, the font-size
@@ -97,6 +101,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // MainWindowShell
@@ -116,6 +121,11 @@ private:
 
     void setHiddenAwareState(Qt::WindowStates states);
     void createControls();
+    // Makes the controls if they do not exist yet and gives them what was set
+    // meanwhile.
+    void ensureControls();
+    // Adds a line of the log to the box.
+    void showLogLine(const QString& line);
     void cSend_Click();
 
     ServerLogText m_log{kLogHeader};
@@ -129,6 +139,19 @@ private:
     MainWindowLogic m_logic;
     ConnectionController m_connection;
     bool m_ending = false;
+
+    // What the controls are to show, while they do not exist (deferControls).
+    struct Unbuilt {
+        QString host;
+        QString port;
+        QString fontText;
+        QStringList log;
+        bool connectEnabled = true;
+        bool disconnectEnabled = true;
+    };
+    std::optional<Unbuilt> m_unbuilt;
+    bool m_loaded = false;  // Form_Load has run
+    bool m_buildQueued = false;
 
     QLabel* Label1 = nullptr;
     QLineEdit* tIP = nullptr;
@@ -145,5 +168,8 @@ private:
     QPlainTextEdit* tCom = nullptr;
     QPushButton* cSend = nullptr;
 };
+
+// The main window's icon, also the tray icon: a plate with a fork.
+QIcon featIcon();
 
 }  // namespace kormilus::link

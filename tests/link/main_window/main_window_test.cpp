@@ -123,8 +123,9 @@ protected:
     }
 
     // The window with a recording tray (there or not), or with the real one.
-    std::unique_ptr<fFeat> makeFeat(std::optional<bool> trayAvailable) {
+    std::unique_ptr<fFeat> makeFeat(std::optional<bool> trayAvailable, bool deferControls = false) {
         FeatOptions options;
+        options.deferControls = deferControls;
         options.boxes = &boxes;
         if (trayAvailable) {
             auto fake = std::make_unique<FakeDesktopTray>(*trayAvailable);
@@ -152,6 +153,52 @@ protected:
     std::vector<QTcpSocket*> peers;
     QByteArray received;
 };
+
+// As the program starts: the controls come only after the request has gone
+// out, and then show what was set meanwhile, as if they had been there.
+TEST_F(MainWindowTest, StartUpMakesTheControlsAfterTheRequest) {
+    auto feat = makeFeat(true, true);
+    feat->Form_Load();
+    EXPECT_EQ(child<QLineEdit>(*feat, "tIP"), nullptr);
+    EXPECT_EQ(storedFontSize(), QStringLiteral("24"));
+    const QString connecting =
+        QStringLiteral("Лог сервера:\r\n\r\nПодключаемся к серверу: 127.0.0.1 через порт ") +
+        port();
+    EXPECT_EQ(feat->lStatusText(), connecting);
+
+    ASSERT_TRUE(connected(*feat));
+    const QByteArray request = encodeCp1251(u"$GetDishTables<Ґ>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received == request; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>(*feat, "tIP") != nullptr; }, 5000));
+    EXPECT_EQ(child<QLineEdit>(*feat, "tIP")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(child<QLineEdit>(*feat, "tPort")->text(), port());
+    EXPECT_EQ(child<QLineEdit>(*feat, "tFont")->text(), QStringLiteral("24"));
+    EXPECT_FALSE(child<QPushButton>(*feat, "cCon")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*feat, "cDisCon")->isEnabled());
+    EXPECT_EQ(feat->lStatusText(), connecting + QStringLiteral("\r\nПодключислись к серверу!"));
+    EXPECT_FALSE(feat->isVisible());
+
+    // Shown later, the window has its controls in place.
+    feat->show();
+    EXPECT_TRUE(child<QLineEdit>(*feat, "tIP")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(*feat, "cSend")->isVisible());
+}
+
+// A window that is shown before the connection is answered makes its controls
+// then; so does the start without a notification area.
+TEST_F(MainWindowTest, ControlsAreMadeWhenTheWindowIsShownFirst) {
+    auto feat = makeFeat(false, true);
+    feat->Form_Load();
+    ASSERT_NE(child<QLineEdit>(*feat, "tIP"), nullptr);
+    EXPECT_EQ(child<QLineEdit>(*feat, "tIP")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(feat->lStatusText().startsWith(QStringLiteral("Лог сервера:\r\n\r\nПодключаемся")));
+
+    auto hidden = makeFeat(true, true);
+    hidden->show();
+    ASSERT_NE(child<QLineEdit>(*hidden, "tPort"), nullptr);
+    EXPECT_TRUE(child<QLineEdit>(*hidden, "tPort")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(*hidden, "cSend")->isVisible());
+}
 
 TEST_F(MainWindowTest, StartUpLeavesOnlyTheTrayIconAndConnects) {
     auto feat = makeFeat(true);
