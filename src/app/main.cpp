@@ -16,6 +16,7 @@
 #include "link/base/services.h"
 #include "link/main_window/f_feat.h"
 #include "link/main_window/main_window_logic.h"
+#include "link/wire/server_receiver.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ app::SessionEnvironment sessionEnvironment() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    link::keepLargeBlocksApart();
     link::FeatOptions options;
     if (const std::optional<int> exitCode = readCommandLine(argc, argv, options)) {
         return *exitCode;

@@ -47,7 +47,7 @@ void LowerCaseIndex::clear() {
     // The memory goes too: the next list may be far shorter, or come only after
     // the old one is gone.
     m_text = std::vector<unsigned char>();
-    m_starts = std::vector<qsizetype>();
+    m_starts = std::vector<quint32>();
     m_code = std::vector<unsigned char>();
     m_characters = std::vector<char16_t>();
     m_frequency = {};
@@ -96,7 +96,7 @@ void LowerCaseIndex::append(const QStringList& entries) {
     if (m_wide) {
         m_wideText.reserve(total);
         for (const QString& entry : entries) {
-            m_starts.push_back(m_wideText.size());
+            m_starts.push_back(quint32(m_wideText.size()));
             appendLowerCased(m_wideText, entry);
             m_wideText.append(kEntryEnd);
         }
@@ -105,7 +105,7 @@ void LowerCaseIndex::append(const QStringList& entries) {
     m_text.reserve(std::size_t(total));
     const auto& table = lowerTable();
     for (const QString& entry : entries) {
-        m_starts.push_back(qsizetype(m_text.size()));
+        m_starts.push_back(quint32(m_text.size()));
         for (const QChar ch : entry) {
             const unsigned char code = m_code[table[ch.unicode()]];
             ++m_frequency[code];
@@ -217,13 +217,14 @@ qsizetype LowerCaseIndex::findBackward(const std::vector<unsigned char>& needle,
 }
 
 qsizetype LowerCaseIndex::length(int entry) const {
-    const qsizetype end =
-        std::size_t(entry) + 1 < m_starts.size() ? m_starts[std::size_t(entry) + 1] : size();
+    const qsizetype end = std::size_t(entry) + 1 < m_starts.size()
+                              ? qsizetype(m_starts[std::size_t(entry) + 1])
+                              : size();
     return end - m_starts[std::size_t(entry)] - 1;
 }
 
 int LowerCaseIndex::entryAt(qsizetype position) const {
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), quint32(position));
     return int(after - m_starts.begin()) - 1;
 }
 
@@ -242,7 +243,7 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
     if (lower.contains(kEntryEnd)) {
         return -1;  // nothing typed holds it; it would match across entries
     }
-    const qsizetype entryStart = m_starts[std::size_t(from)];
+    const qsizetype entryStart = qsizetype(m_starts[std::size_t(from)]);
     // The last start from which the needle still ends inside entry `from`.
     const qsizetype lastStart = entryStart + length(from) - lower.size();
     qsizetype at = -1;

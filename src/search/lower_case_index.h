@@ -45,7 +45,8 @@ private:
     std::array<qsizetype, 3> probeFor(const std::vector<unsigned char>& needle) const;
 
     std::vector<unsigned char> m_text;  // the codes; 0 closes an entry
-    std::vector<qsizetype> m_starts;
+    // Where each entry starts; a list comes in one reply of at most 64 MiB.
+    std::vector<quint32> m_starts;
     // The code of each character (0 for none yet), and the character of each code.
     std::vector<unsigned char> m_code;
     std::vector<char16_t> m_characters;

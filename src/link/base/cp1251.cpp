@@ -1,5 +1,6 @@
 #include "link/base/cp1251.h"
 
+#include <algorithm>
 #include <array>
 
 #ifdef __SSE2__
@@ -82,12 +83,11 @@ char16_t cp1251ToUnicode(unsigned char byte) { return kAllBytes[byte]; }
 
 char unicodeToCp1251(char16_t ch) { return ch < 0x80 ? static_cast<char>(ch) : encodeUpper(ch); }
 
-QString decodeCp1251(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+namespace {
+
+void decodeInto(QByteArrayView bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
-    adviseHugePages(out, size);
     qsizetype i = 0;
 #ifdef __SSE2__
     // Sixteen bytes at a time while they are ASCII or the letters А..я (0xC0..0xFF,
@@ -118,6 +118,28 @@ QString decodeCp1251(QByteArrayView bytes) {
 #endif
     for (; i < size; ++i) {
         out[i] = kAllBytes[in[i]];
+    }
+}
+
+}  // namespace
+
+QString decodeCp1251(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    adviseHugePages(out, bytes.size());
+    decodeInto(bytes, out);
+    return text;
+}
+
+QString decodeCp1251(QByteArrayView bytes, qsizetype pieceSize,
+                     const std::function<void(QByteArrayView piece)>& decoded) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    adviseHugePages(out, bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        const QByteArrayView piece = bytes.sliced(at, std::min(pieceSize, bytes.size() - at));
+        decodeInto(piece, out + at);
+        decoded(piece);
     }
     return text;
 }

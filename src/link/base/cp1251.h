@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace kormilus::link {
 
@@ -15,6 +16,10 @@ namespace kormilus::link {
 // Encoding maps U+0098 back to 0x98; any other character that the code page
 // cannot hold becomes "?".
 QString decodeCp1251(QByteArrayView bytes);
+// The same, piece by piece, telling `decoded` of each piece of up to pieceSize
+// bytes once it is decoded (a caller may then let go of its memory).
+QString decodeCp1251(QByteArrayView bytes, qsizetype pieceSize,
+                     const std::function<void(QByteArrayView piece)>& decoded);
 QByteArray encodeCp1251(QStringView text);
 
 // The character a single byte stands for, and the byte of a character

@@ -125,4 +125,21 @@ void ByteStore::shrinkTo(std::size_t keep) {
     reallocate(target);
 }
 
+void ByteStore::discard(std::size_t offset, std::size_t count) {
+#ifdef __linux__
+    constexpr std::size_t kPage = 4096;
+    if (!m_mapped || offset >= m_size) {
+        return;
+    }
+    const std::size_t first = roundUp(offset, kPage);
+    const std::size_t end = std::min(offset + count, m_size) / kPage * kPage;
+    if (end > first) {
+        ::madvise(m_data + first, end - first, MADV_DONTNEED);
+    }
+#else
+    (void)offset;
+    (void)count;
+#endif
+}
+
 }  // namespace kormilus::link

@@ -27,6 +27,10 @@ public:
     void eraseFront(std::size_t count);
     // Gives back the room beyond max(size(), keep).
     void shrinkTo(std::size_t keep);
+    // The bytes in [offset, offset + count) will not be read again: the whole
+    // pages among them go back to the system now (they read as zeros after).
+    // Only a store that is a mapping of its own does so.
+    void discard(std::size_t offset, std::size_t count);
 
 private:
     void reallocate(std::size_t capacity);

@@ -28,6 +28,14 @@ void ReceiveBuffer::releaseTaken() {
     }
 }
 
+void ReceiveBuffer::discardTaken(QByteArrayView taken) {
+    const char* base = m_data.data();
+    if (taken.isEmpty() || taken.data() < base || taken.data() + taken.size() > base + m_head) {
+        return;  // not bytes this buffer has handed out and left behind
+    }
+    m_data.discard(std::size_t(taken.data() - base), std::size_t(taken.size()));
+}
+
 void ReceiveBuffer::append(QByteArrayView data) {
     if (data.isEmpty()) {
         return;

@@ -54,6 +54,10 @@ public:
     // beyond what everyday traffic needs. Views that takeFrame() gave are
     // invalid afterwards. append() does the same by itself.
     void releaseTaken();
+    // The bytes of a view that takeFrame() gave, once decoded, are not read
+    // again: their memory may go back before the whole message is done with.
+    // The view must not be read afterwards.
+    void discardTaken(QByteArrayView taken);
     // The memory held, for the benchmarks and the tests.
     std::size_t capacity() const { return m_data.capacity(); }
 

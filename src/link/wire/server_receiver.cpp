@@ -13,6 +13,8 @@ namespace {
 // A reply this long (a dish list of thousands of names) is followed by handing
 // the memory freed on its way back to the system.
 constexpr qsizetype kLargeMessageBytes = qsizetype(1) << 20;
+// A long reply is decoded in pieces of this size, each given back after.
+constexpr qsizetype kDecodedPieceBytes = qsizetype(256) << 10;
 
 // glibc keeps freed heap memory for later allocations, so the resident size
 // would stay at the peak that a large reply reached (the text, the old and the
@@ -24,6 +26,12 @@ void releaseFreedMemory() {
 }
 
 }  // namespace
+
+void keepLargeBlocksApart() {
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, int(kLargeMessageBytes));
+#endif
+}
 
 void ProcessServerCommand(const ReplyServices& services, QString message) {
     RoutedReply reply = RouteServerReply(std::move(message));
@@ -88,12 +96,19 @@ void ServerReceiver::dispatchComplete() {
                 break;
             case ReceiveBuffer::Frame::Message: {
                 // Decoded before the dispatch: a nested arrival may move the buffer.
-                QString message = decodeCp1251(bytes);
                 const bool large = bytes.size() >= kLargeMessageBytes;
+                QString message;
                 if (large) {
-                    // The dispatch builds lists of megabytes on the text: the bytes
-                    // are not kept beside them.
+                    // A long reply's bytes go back piece by piece as they are
+                    // decoded, so that they and the text (twice their size) do not
+                    // both live in full; the dispatch then builds lists of
+                    // megabytes on the text alone.
+                    message = decodeCp1251(bytes, kDecodedPieceBytes, [this](QByteArrayView piece) {
+                        m_buffer.discardTaken(piece);
+                    });
                     m_buffer.releaseTaken();
+                } else {
+                    message = decodeCp1251(bytes);
                 }
                 ProcessServerCommand(m_services, std::move(message));
                 if (large) {

@@ -20,6 +20,13 @@ struct ReplyServices {
     ReplyTarget& target;
 };
 
+// Called once at the start of the program (and of the benchmarks that stand
+// for it): every heap block of a MiB or more gets a mapping of its own, so that
+// freeing a long reply's text or a large list's search text gives its memory
+// back at once. Otherwise glibc raises that bound as it frees such blocks and
+// later ones come from the heap, where they stay at the peak of a reload.
+void keepLargeBlocksApart();
+
 // Dispatches one complete message, given without its end marker: routes it by its
 // prefix and carries out the action (a box, a log line, or the calorie side).
 void ProcessServerCommand(const ReplyServices& services, QString message);

@@ -70,6 +70,24 @@ TEST(Cp1251Test, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     }
 }
 
+// Decoded piece by piece, a text is the same as decoded at once, and the
+// pieces told of cover the bytes in order, each no longer than asked.
+TEST(Cp1251Test, PieceByPieceDecodesAsAtOnce) {
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i) bytes.append(char((i * 37) % 256));
+    for (const qsizetype pieceSize : {1, 7, 16, 17, 999, 1000, 4096}) {
+        SCOPED_TRACE(pieceSize);
+        qsizetype covered = 0;
+        const QString text = decodeCp1251(bytes, pieceSize, [&](QByteArrayView piece) {
+            EXPECT_EQ(piece.data(), bytes.constData() + covered);
+            EXPECT_LE(piece.size(), pieceSize);
+            covered += piece.size();
+        });
+        EXPECT_EQ(covered, bytes.size());
+        EXPECT_EQ(text, decodeCp1251(bytes));
+    }
+}
+
 }  // namespace
 }  // namespace kormilus::link
 
