@@ -283,34 +283,30 @@ struct Row {
     bool quadratic = false;
 };
 
+// The "fresh" rows: a buffer made anew for the run.
+template <bool kDecode>
+Result framingFresh(const std::string& stream) {
+    ReceiveBuffer buffer;
+    return runFraming<kDecode>(stream, buffer);
+}
+template <bool kDecode>
+Result readUntilFresh(const std::string& stream) {
+    boost::asio::streambuf buffer;
+    return runReadUntil<kDecode>(stream, buffer);
+}
+
 std::vector<Row> makeRows(KeptBuffers& kept) {
     return {
         {"memchr", runMemchr},
         {"copy+scan", [&kept](const std::string& s) { return runCopyScan(s, kept.room); }},
-        {"framing fresh",
-         [](const std::string& s) {
-             ReceiveBuffer buffer;
-             return runFraming<false>(s, buffer);
-         }},
-        {"read_until fresh",
-         [](const std::string& s) {
-             boost::asio::streambuf buffer;
-             return runReadUntil<false>(s, buffer);
-         }},
+        {"framing fresh", framingFresh<false>},
+        {"read_until fresh", readUntilFresh<false>},
         {"framing reused",
          [&kept](const std::string& s) { return runFraming<false>(s, kept.framing); }},
         {"read_until reused",
          [&kept](const std::string& s) { return runReadUntil<false>(s, kept.readUntil); }},
-        {"frame+decode fresh",
-         [](const std::string& s) {
-             ReceiveBuffer buffer;
-             return runFraming<true>(s, buffer);
-         }},
-        {"read_until+dec fresh",
-         [](const std::string& s) {
-             boost::asio::streambuf buffer;
-             return runReadUntil<true>(s, buffer);
-         }},
+        {"frame+decode fresh", framingFresh<true>},
+        {"read_until+dec fresh", readUntilFresh<true>},
         {"frame+decode reused",
          [&kept](const std::string& s) { return runFraming<true>(s, kept.framingDecode); }},
         {"read_until+dec reused",
