@@ -60,20 +60,51 @@ void LowerCaseIndex::assign(const QStringList& entries) {
     append(entries);
 }
 
-bool LowerCaseIndex::addCodes(const QStringList& entries) {
+bool LowerCaseIndex::appendNarrow(const QStringList& entries) {
     if (m_code.empty()) {
         m_code.assign(0x10000, 0);
         m_characters.assign(1, kEntryEnd.unicode());  // code 0
     }
+    const std::size_t oldSize = m_text.size();
+    const std::size_t oldCount = m_starts.size();
+    std::size_t total = oldSize;
+    for (const QString& entry : entries) total += std::size_t(entry.size()) + 1;
+    m_text.resize(total);
+    m_starts.reserve(oldCount + std::size_t(entries.size()));
     const auto& table = lowerTable();
+    unsigned char* const text = m_text.data();
+    unsigned char* out = text + oldSize;
     for (const QString& entry : entries) {
+        m_starts.push_back(quint32(out - text));
         for (const QChar ch : entry) {
             const char16_t lower = table[ch.unicode()];
-            if (m_code[lower] != 0 || lower == kEntryEnd.unicode()) continue;
-            if (m_characters.size() == 256) return false;
-            m_code[lower] = static_cast<unsigned char>(m_characters.size());
-            m_characters.push_back(lower);
+            unsigned char code = m_code[lower];
+            if (code == 0 && lower != kEntryEnd.unicode()) {
+                if (m_characters.size() == 256) {
+                    m_text.resize(oldSize);
+                    m_starts.resize(oldCount);
+                    return false;
+                }
+                code = static_cast<unsigned char>(m_characters.size());
+                m_code[lower] = code;
+                m_characters.push_back(lower);
+            }
+            *out++ = code;
         }
+        *out++ = 0;
+    }
+    // Four tables, so that a run of one letter does not wait on one counter.
+    std::array<std::array<quint32, 256>, 4> counts{};
+    std::size_t i = oldSize;
+    for (; i + 4 <= total; i += 4) {
+        ++counts[0][text[i]];
+        ++counts[1][text[i + 1]];
+        ++counts[2][text[i + 2]];
+        ++counts[3][text[i + 3]];
+    }
+    for (; i < total; ++i) ++counts[0][text[i]];
+    for (std::size_t c = 0; c < 256; ++c) {
+        m_frequency[c] += counts[0][c] + counts[1][c] + counts[2][c] + counts[3][c];
     }
     return true;
 }
@@ -89,29 +120,18 @@ void LowerCaseIndex::becomeWide() {
 }
 
 void LowerCaseIndex::append(const QStringList& entries) {
-    if (!m_wide && !addCodes(entries)) becomeWide();
+    if (!m_wide) {
+        if (appendNarrow(entries)) return;
+        becomeWide();
+    }
     qsizetype total = size();
     for (const QString& entry : entries) total += entry.size() + 1;
     m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
-    if (m_wide) {
-        m_wideText.reserve(total);
-        for (const QString& entry : entries) {
-            m_starts.push_back(quint32(m_wideText.size()));
-            appendLowerCased(m_wideText, entry);
-            m_wideText.append(kEntryEnd);
-        }
-        return;
-    }
-    m_text.reserve(std::size_t(total));
-    const auto& table = lowerTable();
+    m_wideText.reserve(total);
     for (const QString& entry : entries) {
-        m_starts.push_back(quint32(m_text.size()));
-        for (const QChar ch : entry) {
-            const unsigned char code = m_code[table[ch.unicode()]];
-            ++m_frequency[code];
-            m_text.push_back(code);
-        }
-        m_text.push_back(0);
+        m_starts.push_back(quint32(m_wideText.size()));
+        appendLowerCased(m_wideText, entry);
+        m_wideText.append(kEntryEnd);
     }
 }
 

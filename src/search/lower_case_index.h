@@ -33,8 +33,9 @@ private:
     qsizetype size() const;
     qsizetype length(int entry) const;
     int entryAt(qsizetype position) const;
-    // Gives codes to the characters of the entries; false when they do not fit.
-    bool addCodes(const QStringList& entries);
+    // Appends the entries as codes, giving new characters theirs; false, and
+    // nothing appended, when they do not fit in a byte.
+    bool appendNarrow(const QStringList& entries);
     void becomeWide();
     // The first start of the needle at or after `from`, or at or before it.
     qsizetype findForward(const std::vector<unsigned char>& needle, qsizetype from) const;
