@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "link/base/cp1251.h"
-#include "quiet_boxes.h"
 #include "recipes/composition.h"
 #include "recipes/numbers.h"
+#include "support/quiet_boxes.h"
 
 using namespace kormilus;
 

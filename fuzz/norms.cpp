@@ -13,7 +13,7 @@
 
 #include "calorie/norms.h"
 #include "link/base/cp1251.h"
-#include "quiet_boxes.h"
+#include "support/quiet_boxes.h"
 
 using namespace kormilus;
 

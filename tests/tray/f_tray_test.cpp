@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "support/fake_tray_platform.h"
 #include "tray/f_tray.h"
-#include "tray/fake_tray_platform.h"
 
 namespace kormilus::tray {
 namespace {

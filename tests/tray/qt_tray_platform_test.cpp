@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/fake_tray_platform.h"
 #include "tray/f_tray.h"
-#include "tray/fake_tray_platform.h"
 #include "tray/qt_tray_platform.h"
 
 namespace kormilus::tray {

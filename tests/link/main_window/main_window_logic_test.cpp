@@ -7,9 +7,9 @@
 #include "link/base/settings.h"
 #include "link/main_window/main_window_logic.h"
 #include "link/wire/socket.h"
+#include "support/fake_tray_platform.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
-#include "tray/fake_tray_platform.h"
 
 namespace kormilus::link {
 namespace {

@@ -25,8 +25,8 @@
 #include "link/base/russian_translation.h"
 #include "link/base/settings.h"
 #include "link/main_window/f_feat.h"
+#include "support/fake_tray_platform.h"
 #include "support/scripted_boxes.h"
-#include "tray/fake_tray_platform.h"
 
 namespace kormilus::link {
 namespace {

@@ -1,8 +1,8 @@
 // SendCommand over the socket, and the administrator's message.
 #include <gtest/gtest.h>
 
-#include "link/link_fakes.h"
 #include "link/wire/command_sender.h"
+#include "support/link_fakes.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 

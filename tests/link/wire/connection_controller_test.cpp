@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "link/base/settings.h"
-#include "link/link_fakes.h"
 #include "link/wire/command_sender.h"
 #include "link/wire/connection_controller.h"
+#include "support/link_fakes.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {

@@ -1,9 +1,9 @@
 // Routing of the server's replies and the actions of ProcessServerCommand.
 #include <gtest/gtest.h>
 
-#include "link/link_fakes.h"
 #include "link/wire/reply_routing.h"
 #include "link/wire/server_receiver.h"
+#include "support/link_fakes.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {

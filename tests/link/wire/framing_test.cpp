@@ -4,9 +4,9 @@
 #include <string>
 
 #include "link/base/protocol.h"
-#include "link/link_fakes.h"
 #include "link/wire/byte_store.h"
 #include "link/wire/server_receiver.h"
+#include "support/link_fakes.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {

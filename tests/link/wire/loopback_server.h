@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/link_fakes.h"
+#include "support/link_fakes.h"
 
 namespace kormilus::testing {
 

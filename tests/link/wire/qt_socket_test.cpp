@@ -7,11 +7,11 @@
 #include <QHostAddress>
 #include <algorithm>
 
-#include "link/link_fakes.h"
 #include "link/wire/command_sender.h"
 #include "link/wire/connection_controller.h"
 #include "link/wire/loopback_server.h"
 #include "link/wire/qt_socket.h"
+#include "support/link_fakes.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {
