@@ -17,7 +17,7 @@ using namespace kormilus;
 
 namespace {
 
-using fuzzing::QuietBoxes;
+using testing::QuietBoxes;
 
 class Controls : public recipes::CompositionControls {
 public:

@@ -15,10 +15,12 @@
 
 #include "link/base/cp1251.h"
 #include "link/wire/server_receiver.h"
+#include "support/recorders.h"
 
 namespace {
 
 using namespace kormilus::link;
+using kormilus::testing::RecordingReplies;
 
 const std::string kMarker("<\xA5>", 3);
 const QString kNoNorms = QStringLiteral(
@@ -32,10 +34,11 @@ void check(bool condition) {
 }
 
 // The socket, the boxes, the log and the calorie side in one recorder.
-class Harness : public Socket, public Boxes, public ServerLog, public ReplyTarget {
+class Harness : public Socket, public Boxes, public ServerLog, public RecordingReplies {
 public:
     Harness(std::vector<std::string> segments, std::vector<bool> nestInBox, qsizetype limit)
-        : m_segments(std::move(segments)),
+        : RecordingReplies(actions),
+          m_segments(std::move(segments)),
           m_nestInBox(std::move(nestInBox)),
           m_limit(limit),
           m_receiver(*this, {*this, *this, *this}, limit) {}
@@ -67,18 +70,6 @@ public:
     QString input(const QString&, const QString&) override { return QString(); }
 
     void AddToLog(const QString& line) override { actions << QStringLiteral("log:") + line; }
-    void form_Bases_Bl(const QString& payload) override {
-        actions << QStringLiteral("bases:") + payload;
-    }
-    void Fill_Dishes(const QString& payload) override {
-        actions << QStringLiteral("dishes:") + payload;
-    }
-    void receiveComposition(const QString& record) override {
-        actions << QStringLiteral("composition:") + record;
-    }
-    void receiveNorms(const QString& payload) override {
-        actions << QStringLiteral("norms:") + payload;
-    }
 
 private:
     void deliverNext() {

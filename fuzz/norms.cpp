@@ -19,7 +19,7 @@ using namespace kormilus;
 
 namespace {
 
-using fuzzing::QuietBoxes;
+using testing::QuietBoxes;
 
 class Combo : public calorie::ComboBox {
 public:

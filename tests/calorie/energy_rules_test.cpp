@@ -87,18 +87,11 @@ TEST(EnergyRulesTest, DishWithoutBaseWarnsAndSendsNothing) {
     EXPECT_EQ(boxes.shown[0].icon, link::BoxIcon::Error);
 }
 
-class RecordingMainWindow : public link::MainWindowControl {
-public:
-    void setUnloadQuestion(bool ask) override { calls << (ask ? "ask" : "no question"); }
-    void closeMainWindow() override { calls << "close"; }
-    QStringList calls;
-};
-
 TEST(EnergyRulesTest, CloseQuestionEndsTheProgramOnlyOnYes) {
     for (const link::BoxAnswer answer : {link::BoxAnswer::Yes, link::BoxAnswer::No}) {
         testing::ScriptedBoxes boxes;
         boxes.answers.push_back(answer);
-        RecordingMainWindow mainWindow;
+        testing::RecordingMainWindow mainWindow;
         const bool ended = fEnergy_Unload(boxes, mainWindow);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Закрыть всю программу?"));

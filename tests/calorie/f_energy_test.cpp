@@ -23,13 +23,6 @@
 namespace kormilus::calorie {
 namespace {
 
-class RecordingMainWindow : public link::MainWindowControl {
-public:
-    void setUnloadQuestion(bool ask) override { calls << (ask ? "ask" : "no question"); }
-    void closeMainWindow() override { calls << "close"; }
-    QStringList calls;
-};
-
 const QString kBorscht = QStringLiteral("10<Sc>5<Sc>20<Sc>10<Str>Борщ<Sc>250");
 const QString kNorms = QStringLiteral(
     "1<Sc>Первая группа<Sc>1,4<Sc>18-29<Sc>2800<Str>"
@@ -83,7 +76,7 @@ protected:
     testing::RecordingSender sender;
     testing::RecordingLog log;
     testing::ScriptedBoxes boxes;
-    RecordingMainWindow mainWindow;
+    testing::RecordingMainWindow mainWindow;
     CalorieSide side;
 };
 

@@ -5,13 +5,9 @@
 #include <optional>
 
 #include "calorie/norms.h"
+#include "support/print_to.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kormilus::calorie {
 namespace {

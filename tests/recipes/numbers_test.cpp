@@ -6,11 +6,7 @@
 
 #include "recipes/numbers.h"
 #include "recipes/numeric_keys.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/print_to.h"
 
 namespace kormilus::recipes {
 namespace {

@@ -4,13 +4,9 @@
 
 #include "recipes/recipe_lists.h"
 #include "recipes/text_split.h"
+#include "support/print_to.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace kormilus::recipes {
 namespace {

@@ -17,22 +17,8 @@
 #include "link/base/services.h"
 #include "link/wire/connection_controller.h"
 #include "link/wire/socket.h"
-
-// Readable failures for Qt's texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"' << bytes.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '{';
-    for (const QString& text : list) {
-        PrintTo(text, os);
-        *os << ", ";
-    }
-    *os << '}';
-}
+#include "support/print_to.h"
+#include "support/recorders.h"
 
 namespace kormilus::testing {
 
@@ -76,26 +62,19 @@ public:
 
 // Everything the link touches outside itself, written into one journal.
 class Journal : public link::ServerLog,
-                public link::ReplyTarget,
+                public RecordingReplies,
                 public link::ConnectionView,
                 public link::TrayMenuItems {
 public:
+    Journal() : RecordingReplies(entries) {}
+
     void AddToLog(const QString& line) override {
         log << line;
         entries << QStringLiteral("log:") + line;
     }
     void form_Bases_Bl(const QString& payload) override {
         bases << payload;
-        entries << QStringLiteral("bases:") + payload;
-    }
-    void Fill_Dishes(const QString& payload) override {
-        entries << QStringLiteral("dishes:") + payload;
-    }
-    void receiveComposition(const QString& record) override {
-        entries << QStringLiteral("composition:") + record;
-    }
-    void receiveNorms(const QString& payload) override {
-        entries << QStringLiteral("norms:") + payload;
+        RecordingReplies::form_Bases_Bl(payload);
     }
 
     QString serverAddress() const override { return address; }

@@ -2,7 +2,7 @@
 
 #include "link/base/boxes.h"
 
-namespace kormilus::fuzzing {
+namespace kormilus::testing {
 
 // Boxes that only count: a fuzz run must never wait for an answer.
 class QuietBoxes : public link::Boxes {
@@ -16,4 +16,4 @@ public:
     int shown = 0;
 };
 
-}  // namespace kormilus::fuzzing
+}  // namespace kormilus::testing

@@ -26,6 +26,7 @@
 #include "link/base/settings.h"
 #include "link/main_window/f_feat.h"
 #include "support/fake_tray_platform.h"
+#include "support/recorders.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {
@@ -47,23 +48,6 @@ public:
 
 private:
     bool m_available;
-};
-
-class RecordingReplies : public ReplyTarget {
-public:
-    void form_Bases_Bl(const QString& payload) override {
-        replies << QStringLiteral("bases ") + payload;
-    }
-    void Fill_Dishes(const QString& payload) override {
-        replies << QStringLiteral("dishes ") + payload;
-    }
-    void receiveComposition(const QString& record) override {
-        replies << QStringLiteral("composition ") + record;
-    }
-    void receiveNorms(const QString& payload) override {
-        replies << QStringLiteral("norms ") + payload;
-    }
-    QStringList replies;
 };
 
 // Another top-level window with a close question of its own, as the calorie
@@ -146,7 +130,7 @@ protected:
     }
 
     ScriptedBoxes boxes;
-    RecordingReplies replies;
+    testing::RecordingReplies replies;
     FakeDesktopTray* tray = nullptr;
     int ended = 0;
     QTcpServer server;
