@@ -23,7 +23,6 @@ start_private_cups "$KORMILUS_ROOT/build/cups" || true
 
 echo "=== Build and test (build/) ==="
 build_preset default
-mkdir -p test-artifacts
 ctest --preset default -j "$KORMILUS_JOBS" || status=1
 
 echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="

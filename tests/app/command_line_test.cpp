@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "support/test_paths.h"
+
 namespace {
 
 struct Finished {
@@ -20,7 +22,7 @@ Finished runClient(const QStringList& arguments) {
     QProcess client;
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(qEnvironmentVariable("KORMILUS_BIN_DIR") + "/kormilus-client", arguments);
+    client.start(kormilus::testing::programPath(QStringLiteral("kormilus-client")), arguments);
     Finished run;
     if (!client.waitForFinished(20000)) {
         client.kill();

@@ -21,6 +21,7 @@
 #include "recipes/composition.h"
 #include "report/f_pre_view.h"
 #include "support/scripted_boxes.h"
+#include "support/test_paths.h"
 #include "text_recorder.h"
 
 namespace kormilus {
@@ -58,8 +59,7 @@ public:
         EXPECT_TRUE(data.open(QIODevice::WriteOnly));
         data.write(kData);
         data.close();
-        m_process.setProgram(qEnvironmentVariable("KORMILUS_BIN_DIR") +
-                             QStringLiteral("/kormilus-demo-server"));
+        m_process.setProgram(testing::programPath(QStringLiteral("kormilus-demo-server")));
         m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                 QStringLiteral("--data"), data.fileName()});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -17,6 +17,7 @@
 #include "pdf_tools.h"
 #include "report/f_pre_view.h"
 #include "support/scripted_boxes.h"
+#include "support/test_paths.h"
 
 namespace kormilus::report {
 namespace {
@@ -88,18 +89,15 @@ TEST(CupsPrintTest, PrintButtonSendsOneA4PageToTheQueue) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {printed});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+1\n)"))))
         << info.toStdString();
-    EXPECT_TRUE(info.contains(
-        QRegularExpression(QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(
+        QStringLiteral(R"(Page size:\s+59[56][.\d]* x 84[12][.\d]* pts \(A4\))"))))
         << info.toStdString();
 
-    const QString artifacts = qEnvironmentVariable("KORMILUS_ARTIFACT_DIR");
-    if (!artifacts.isEmpty()) {
-        QDir().mkpath(artifacts);
-        runTool(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                 QStringLiteral("-singlefile"), printed,
-                 QDir(artifacts).filePath(QStringLiteral("report-cups-page"))});
-    }
+    // For a person to look at.
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+             QStringLiteral("-singlefile"), printed,
+             QDir(testing::artifactDir()).filePath(QStringLiteral("report-cups-page"))});
     QFile::remove(printed);
 }
 

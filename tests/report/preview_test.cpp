@@ -21,6 +21,7 @@
 #include "report/form_kkal.h"
 #include "report/picture_surface.h"
 #include "support/scripted_boxes.h"
+#include "support/test_paths.h"
 
 namespace kormilus::report {
 namespace {
@@ -122,9 +123,8 @@ TEST_F(PreviewTest, PrintedPageHoldsTheWholeReport) {
         << info.toStdString();
 
     // For a person to look at.
-    const QString artifacts = qEnvironmentVariable("KORMILUS_ARTIFACT_DIR");
-    if (!artifacts.isEmpty() && haveTool(QStringLiteral("pdftoppm"))) {
-        QDir().mkpath(artifacts);
+    if (haveTool(QStringLiteral("pdftoppm"))) {
+        const QString artifacts = testing::artifactDir();
         bool ok = false;
         runTool(QStringLiteral("pdftoppm"),
                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),

@@ -12,6 +12,7 @@
 #include "demo_server.h"
 #include "link/base/cp1251.h"
 #include "link/base/protocol.h"
+#include "support/test_paths.h"
 
 namespace kormilus::server {
 namespace {
@@ -68,8 +69,8 @@ private:
 class DemoServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RecipeDataResult loaded = loadRecipeFile(qEnvironmentVariable("KORMILUS_SOURCE_DIR") +
-                                                 QStringLiteral("/server/data/recipes.txt"));
+        RecipeDataResult loaded =
+            loadRecipeFile(testing::sourcePath(QStringLiteral("server/data/recipes.txt")));
         ASSERT_TRUE(loaded.data) << loaded.error.toStdString();
         addSyntheticBase(*loaded.data, 200);
         m_service = std::make_unique<RecipeService>(std::move(*loaded.data));
@@ -190,7 +191,7 @@ TEST_F(DemoServerTest, ClientSendingMegabytesWithoutMarkerIsDropped) {
 // The executable itself: options, the data file found next to it, the line
 // that names the port, and the synthetic base.
 TEST(DemoServerBinaryTest, ListensOnAFreePortAndServesTheSyntheticBase) {
-    const QString program = qEnvironmentVariable("KORMILUS_BIN_DIR") + "/kormilus-demo-server";
+    const QString program = testing::programPath(QStringLiteral("kormilus-demo-server"));
     QProcess server;
     server.start(program, {"--listen", "127.0.0.1:0", "--synthetic", "500"});
     ASSERT_TRUE(server.waitForStarted()) << program.toStdString();
@@ -226,7 +227,7 @@ TEST(DemoServerBinaryTest, ListensOnAFreePortAndServesTheSyntheticBase) {
 }
 
 TEST(DemoServerBinaryTest, RefusesBadOptions) {
-    const QString program = qEnvironmentVariable("KORMILUS_BIN_DIR") + "/kormilus-demo-server";
+    const QString program = testing::programPath(QStringLiteral("kormilus-demo-server"));
     struct Case {
         QStringList arguments;
         int exitCode;

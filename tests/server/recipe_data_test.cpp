@@ -4,13 +4,13 @@
 #include <QStringList>
 
 #include "recipe_data.h"
+#include "support/test_paths.h"
 
 namespace kormilus::server {
 namespace {
 
 RecipeData repositoryData() {
-    const QString path =
-        qEnvironmentVariable("KORMILUS_SOURCE_DIR") + QStringLiteral("/server/data/recipes.txt");
+    const QString path = testing::sourcePath(QStringLiteral("server/data/recipes.txt"));
     RecipeDataResult result = loadRecipeFile(path);
     EXPECT_TRUE(result.data) << result.error.toStdString();
     return result.data ? std::move(*result.data) : RecipeData{};

@@ -5,6 +5,7 @@
 #include "link/base/cp1251.h"
 #include "message_framer.h"
 #include "recipe_service.h"
+#include "support/test_paths.h"
 
 namespace kormilus::server {
 namespace {
@@ -102,8 +103,8 @@ TEST(RecipeServiceTest, LongUnknownRequestIsLoggedShort) {
 // The client offers the ages of a coefficient from the records whose field 2
 // is that coefficient; the over-60 group shares 1,4 with group I.
 TEST(RecipeServiceTest, RepositoryNormsOfferFourAgesForTheLowestCoefficient) {
-    RecipeDataResult loaded = loadRecipeFile(qEnvironmentVariable("KORMILUS_SOURCE_DIR") +
-                                             QStringLiteral("/server/data/recipes.txt"));
+    RecipeDataResult loaded =
+        loadRecipeFile(testing::sourcePath(QStringLiteral("server/data/recipes.txt")));
     ASSERT_TRUE(loaded.data) << loaded.error.toStdString();
     const RecipeService service(std::move(*loaded.data));
     for (const auto& [request, prefix] :

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <cstdlib>
 
+#include "support/test_paths.h"
+
 namespace kormilus::link {
 namespace {
 
@@ -37,7 +39,7 @@ Difference compare(const QImage& a, const QImage& b) {
 
 TEST(FeatIconTest, LooksAsTheDrawingAtEverySize) {
     const QString drawing =
-        qEnvironmentVariable("KORMILUS_SOURCE_DIR") + "/src/link/main_window/main_window_icon.svg";
+        testing::sourcePath(QStringLiteral("src/link/main_window/main_window_icon.svg"));
     ASSERT_TRUE(QFile::exists(drawing)) << qPrintable(drawing);
     const QIcon reference(drawing);
     const QIcon painted = featIcon();
