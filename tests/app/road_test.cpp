@@ -16,10 +16,9 @@
 #include <memory>
 
 #include "calorie/calorie_side.h"
-#include "link/base/settings.h"
 #include "link/main_window/f_feat.h"
-#include "recipes/composition.h"
 #include "report/f_pre_view.h"
+#include "support/fresh_program_state.h"
 #include "support/scripted_boxes.h"
 #include "support/test_paths.h"
 #include "text_recorder.h"
@@ -104,13 +103,9 @@ private:
 };
 
 // The program as main() builds it, against the server, with answered boxes.
-class RoadTest : public ::testing::Test {
+class RoadTest : public testing::FreshProgramState {
 protected:
     RoadTest() {
-        link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0"));
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QStringLiteral("24"));
-        recipes::CurrentComposition().clear();
         link::FeatOptions options;
         options.boxes = &boxes;
         options.endProgram = [this] { ++ended; };
@@ -118,9 +113,6 @@ protected:
         feat = std::make_unique<link::fFeat>(side, std::move(options));
         side.attach(feat->sender(), *feat, feat->boxes(), *feat);
         feat->Form_Load();
-    }
-    ~RoadTest() override {
-        for (report::fPreView* preview : previews()) delete preview;
     }
 
     fEnergy& w() { return *side.window(); }
@@ -140,14 +132,6 @@ protected:
     void clickDish(int row) {
         const QRect item = ui().lDishes->visualRect(ui().lDishes->model()->index(row, 0));
         QTest::mouseClick(ui().lDishes->viewport(), Qt::LeftButton, {}, item.center());
-    }
-    static void type(QWidget* widget, const QString& text) {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &release);
-        }
     }
     static QList<report::fPreView*> previews() {
         QList<report::fPreView*> found;

@@ -16,6 +16,7 @@
 #include "calorie/calorie_side.h"
 #include "link/base/settings.h"
 #include "recipes/composition.h"
+#include "support/fresh_program_state.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 #include "support/tooltips.h"
@@ -31,23 +32,9 @@ const QString kNorms = QStringLiteral(
 
 // The calorie side with recording services, its settings and program-wide
 // state as at a fresh start.
-class EnergyTest : public ::testing::Test {
+class EnergyTest : public testing::FreshProgramState {
 protected:
-    EnergyTest() {
-        link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0"));
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QStringLiteral("24"));
-        recipes::CurrentComposition().clear();
-        side.attach(sender, log, boxes, mainWindow);
-    }
-    ~EnergyTest() override {
-        // The windows' own popups are top-level widgets too and go with them.
-        QList<QPointer<QWidget>> previews;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QStringLiteral("fPreView")) previews.append(widget);
-        }
-        qDeleteAll(previews);
-    }
+    EnergyTest() { side.attach(sender, log, boxes, mainWindow); }
 
     fEnergy& w() { return *side.window(); }
     const fEnergy::Controls& ui() { return side.window()->ui(); }
@@ -57,16 +44,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
         w().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
-    }
-    // Typed characters as the keyboard delivers them: a Cyrillic letter is a
-    // key press carrying that letter.
-    static void type(QWidget* widget, const QString& text) {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &release);
-        }
     }
     void focus(QWidget* widget) {
         widget->setFocus(Qt::OtherFocusReason);
