@@ -24,8 +24,6 @@ namespace kormilus::calorie {
 namespace {
 
 const QString kCaption = QStringLiteral("Запрос калорийности с сервера");
-// Twips in an inch: places and sizes of the design are twips.
-constexpr double kTwipsPerInch = 1440;
 // The frame and title bar we count into the outer size while the window
 // system reports none (not yet shown, offscreen, no window manager): a common
 // frame of 4 pixels a side and a 23-pixel title bar.
@@ -60,12 +58,12 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     setWindowTitle(kCaption);
     setWindowIcon(calorieWindowIcon());
     link::presentAsFrame(this);
-    m_grid = {float(kTwipsPerInch / logicalDpiX()), float(kTwipsPerInch / logicalDpiY())};
+    m_grid = {float(link::twipsPerPixel(logicalDpiX())), float(link::twipsPerPixel(logicalDpiY()))};
     for (const auto& [place, widget] : bindings()) {
         widget->setGeometry(toPixels(kDesignLayout.*place));
     }
-    resize(int(std::lround(kDesignWindowWidth / m_grid.x)) - kAssumedFrameWidth,
-           int(std::lround(kDesignWindowHeight / m_grid.y)) - kAssumedFrameHeight);
+    resize(link::pixelsOnGrid(kDesignWindowWidth, m_grid.x) - kAssumedFrameWidth,
+           link::pixelsOnGrid(kDesignWindowHeight, m_grid.y) - kAssumedFrameHeight);
     m_frameExtents = new FrameExtents(*this);
     connect(m_frameExtents, &FrameExtents::changed, this, [this] {
         if (!m_programEnding && !m_unloaded) followFrame();
@@ -139,7 +137,7 @@ fEnergy::Controls fEnergy::createControls(QWidget* window) {
     return c;
 }
 
-std::array<std::pair<TwipsRect CalorieLayout::*, QWidget*>, 17> fEnergy::bindings() const {
+std::array<std::pair<link::TwipsRectF CalorieLayout::*, QWidget*>, 17> fEnergy::bindings() const {
     return {{
         {&CalorieLayout::lBases, m_ui.lBases},
         {&CalorieLayout::lDishes, m_ui.lDishes},
@@ -381,21 +379,16 @@ void fEnergy::followFrame() {
     // changes (maximized without borders, a new theme) keep the client size.
     if (!m_framed && real && windowState() == Qt::WindowNoState) {
         m_framed = true;
-        const QSize outer(int(std::lround(kDesignWindowWidth / m_grid.x)),
-                          int(std::lround(kDesignWindowHeight / m_grid.y)));
+        const QSize outer(link::pixelsOnGrid(kDesignWindowWidth, m_grid.x),
+                          link::pixelsOnGrid(kDesignWindowHeight, m_grid.y));
         if (size() != outer - frame) resize(outer - frame);
     }
     applyLayout();
 }
 
-QRect fEnergy::toPixels(const TwipsRect& r) const {
-    return QRect(int(std::lround(r.left / m_grid.x)), int(std::lround(r.top / m_grid.y)),
-                 int(std::lround(r.width / m_grid.x)), int(std::lround(r.height / m_grid.y)));
-}
+QRect fEnergy::toPixels(const link::TwipsRectF& r) const { return link::pixelsOnGrid(r, m_grid); }
 
-TwipsRect fEnergy::toTwips(const QRect& r) const {
-    return {r.x() * m_grid.x, r.y() * m_grid.y, r.width() * m_grid.x, r.height() * m_grid.y};
-}
+link::TwipsRectF fEnergy::toTwips(const QRect& r) const { return link::twipsOnGrid(r, m_grid); }
 
 void fEnergy::applyLayout() {
     CalorieLayout current;

@@ -126,9 +126,9 @@ private:
     static Controls createControls(QWidget* window);
     void connectControls();
     void Form_Load();
-    std::array<std::pair<TwipsRect CalorieLayout::*, QWidget*>, 17> bindings() const;
-    QRect toPixels(const TwipsRect& twips) const;
-    TwipsRect toTwips(const QRect& pixels) const;
+    std::array<std::pair<link::TwipsRectF CalorieLayout::*, QWidget*>, 17> bindings() const;
+    QRect toPixels(const link::TwipsRectF& twips) const;
+    link::TwipsRectF toTwips(const QRect& pixels) const;
     void applyLayout();
     // The frame as the window manager announces it, else as Qt reports it;
     // none while the window is not framed (not yet shown, offscreen, no window
@@ -153,7 +153,7 @@ private:
     EntryListBox m_lDishesBox;
     ComboBoxAdapter m_cKFABox;
     ComboBoxAdapter m_cVozrBox;
-    TwipsGrid m_grid;
+    link::TwipsGrid m_grid;
     int m_busy = 0;
     bool m_unloaded = false;
     bool m_programEnding = false;

@@ -8,7 +8,7 @@ namespace {
 float snap(float value, float step) { return step > 0 ? std::round(value / step) * step : value; }
 
 // One step: all values of the control at once, or none when a size is negative.
-void place(TwipsRect& control, const TwipsRect& wanted, TwipsGrid grid) {
+void place(link::TwipsRectF& control, const link::TwipsRectF& wanted, link::TwipsGrid grid) {
     if (wanted.width < 0 || wanted.height < 0) {
         return;
     }
@@ -16,13 +16,14 @@ void place(TwipsRect& control, const TwipsRect& wanted, TwipsGrid grid) {
                snap(wanted.height, grid.y)};
 }
 
-void move(TwipsRect& control, float left, float top, TwipsGrid grid) {
+void move(link::TwipsRectF& control, float left, float top, link::TwipsGrid grid) {
     place(control, {left, top, control.width, control.height}, grid);
 }
 
 }  // namespace
 
-CalorieLayout LayOutCalorieWindow(float W, float H, const CalorieLayout& controls, TwipsGrid grid) {
+CalorieLayout LayOutCalorieWindow(float W, float H, const CalorieLayout& controls,
+                                  link::TwipsGrid grid) {
     CalorieLayout c = controls;
     // The top row chains left to right: lKFA, a 30-twip gap, cKFA, lVozr, cVozr.
     move(c.cKFA, c.lKFA.left + c.lKFA.width + 30, c.cKFA.top, grid);

@@ -4,20 +4,14 @@
 // and the rules that re-arrange them whenever the window's size changes. All
 // values are twips (1440 to the inch) from the top left corner of the client
 // area, in single precision as the window toolkit keeps them.
-namespace kormilus::calorie {
+#include "link/base/twips.h"
 
-struct TwipsRect {
-    float left = 0;
-    float top = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
-};
+namespace kormilus::calorie {
 
 // The controls that the window places; check boxes keep their design places.
 struct CalorieLayout {
-    TwipsRect lBases, lDishes, cMan, cGirl, lKFA, cKFA, lVozr, cVozr, lFindBB, lFindD, lOut, tOut,
-        cClear, lHS, cAdd, cClearall, cPrint;
+    link::TwipsRectF lBases, lDishes, cMan, cGirl, lKFA, cKFA, lVozr, cVozr, lFindBB, lFindD, lOut,
+        tOut, cClear, lHS, cAdd, cClearall, cPrint;
     friend bool operator==(const CalorieLayout&, const CalorieLayout&) = default;
 };
 
@@ -46,19 +40,14 @@ inline constexpr CalorieLayout kDesignLayout = {
     .cPrint = {7680, 6480, 3495, 735},
 };
 
-// How finely the toolkit can place a control: twips per pixel in each
-// direction. Every value a rule sets lands on this grid before the next rule
-// reads it, as it does in the toolkit; 0 keeps exact values.
-struct TwipsGrid {
-    float x = 0;
-    float y = 0;
-};
-
 // The resize rules for an outer window size of W × H twips, applied in order to
 // the controls as they stand. A rule reads the values earlier rules have set.
 // A rule whose width or height would be negative (a very small or minimized
-// window) is skipped whole; the rules after it still run.
+// window) is skipped whole; the rules after it still run. The grid says how
+// finely the toolkit can place a control: twips per pixel in each direction.
+// Every value a rule sets lands on this grid before the next rule reads it, as
+// it does in the toolkit; 0 keeps exact values.
 CalorieLayout LayOutCalorieWindow(float W, float H, const CalorieLayout& controls,
-                                  TwipsGrid grid = {});
+                                  link::TwipsGrid grid = {});
 
 }  // namespace kormilus::calorie

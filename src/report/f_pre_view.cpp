@@ -17,24 +17,24 @@
 
 #include "link/base/boxes.h"
 #include "link/base/qt_accessibility.h"
+#include "link/base/twips.h"
 #include "report/form_kkal.h"
 #include "report/page_view.h"
 #include "report/picture_surface.h"
-#include "report/report_format.h"
 
 namespace kormilus::report {
 
 namespace {
 
 // Design places, in twips; those of VS, HS and PI are inside piBack.
-constexpr TwipRect kWindowPlace{60, 450, 8100, 6075};
-constexpr TwipRect kPrintPlace{0, 0, 375, 375};
-constexpr TwipRect kPrintersPlace{1320, 120, 3615, 315};
-constexpr TwipRect kPrintersCaptionPlace{480, 120, 765, 195};
-constexpr TwipRect kBackPlace{0, 480, 6735, 4815};
-constexpr TwipRect kVsPlace{4200, 0, 255, 2655};
-constexpr TwipRect kHsPlace{0, 2880, 4455, 255};
-constexpr TwipRect kPagePlace{600, 360, kPageWidth, kPageHeight};
+constexpr link::TwipsRect kWindowPlace{60, 450, 8100, 6075};
+constexpr link::TwipsRect kPrintPlace{0, 0, 375, 375};
+constexpr link::TwipsRect kPrintersPlace{1320, 120, 3615, 315};
+constexpr link::TwipsRect kPrintersCaptionPlace{480, 120, 765, 195};
+constexpr link::TwipsRect kBackPlace{0, 480, 6735, 4815};
+constexpr link::TwipsRect kVsPlace{4200, 0, 255, 2655};
+constexpr link::TwipsRect kHsPlace{0, 2880, 4455, 255};
+constexpr link::TwipsRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 
 const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
 const QString kNoPrinterTip =
@@ -102,8 +102,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
             return askPdfFileNameWithDialog(this, suggested);
         };
     }
-    resize(int(roundHalfEven(kWindowPlace.width / m_px)),
-           int(roundHalfEven(kWindowPlace.height / m_py)));
+    resize(link::pixelsHalfEven(kWindowPlace.width, m_px),
+           link::pixelsHalfEven(kWindowPlace.height, m_py));
 
     m_cmdPrint = new QToolButton(this);
     m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -140,8 +140,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
 
     PictureSurface PI;
     m_PI = new PageView(m_page, m_piBack);
-    m_PI->setGeometry(int(roundHalfEven(kPagePlace.left / m_px)),
-                      int(roundHalfEven(kPagePlace.top / m_py)), PI.pixelSize().width(),
+    m_PI->setGeometry(link::pixelsHalfEven(kPagePlace.left, m_px),
+                      link::pixelsHalfEven(kPagePlace.top, m_py), PI.pixelSize().width(),
                       PI.pixelSize().height());
     m_piBack->setFocusProxy(m_PI);
 
@@ -163,9 +163,9 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
 
     // valueChanged also fires while the thumb is dragged (tracking is on).
     connect(m_HS, &QScrollBar::valueChanged, this,
-            [this](int value) { m_PI->move(int(roundHalfEven(-value / m_px)), m_PI->y()); });
+            [this](int value) { m_PI->move(link::pixelsHalfEven(-value, m_px), m_PI->y()); });
     connect(m_VS, &QScrollBar::valueChanged, this,
-            [this](int value) { m_PI->move(m_PI->x(), int(roundHalfEven(-value / m_py))); });
+            [this](int value) { m_PI->move(m_PI->x(), link::pixelsHalfEven(-value, m_py)); });
 
     if (report.isEmpty()) {
         m_boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
@@ -189,10 +189,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
 
 fPreView::~fPreView() = default;
 
-void fPreView::place(QWidget* widget, const TwipRect& twips) {
-    widget->setGeometry(int(roundHalfEven(twips.left / m_px)), int(roundHalfEven(twips.top / m_py)),
-                        int(roundHalfEven(twips.width / m_px)),
-                        int(roundHalfEven(twips.height / m_py)));
+void fPreView::place(QWidget* widget, const link::TwipsRect& twips) {
+    widget->setGeometry(link::pixelsHalfEven(twips, m_px, m_py));
 }
 
 // The viewport's rules were made for window frames of their time: the bars end
@@ -327,9 +325,10 @@ void fPreView::keyPressEvent(QKeyEvent* event) {
 void fPreView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize outer = frameGeometry().size();
-    const PreviewLayout layout = resizeLayout(
-        int(roundHalfEven(outer.width() * m_px)), int(roundHalfEven(outer.height() * m_py)),
-        kBackPlace.top, m_vsPlace.width, m_hsPlace.height, m_px, m_py);
+    const PreviewLayout layout =
+        resizeLayout(int(link::roundHalfEven(outer.width() * m_px)),
+                     int(link::roundHalfEven(outer.height() * m_py)), kBackPlace.top,
+                     m_vsPlace.width, m_hsPlace.height, m_px, m_py);
     m_backPlace = layout.piBack;
     place(m_piBack, m_backPlace);
     m_vsPlace = layout.vs;

@@ -72,7 +72,7 @@ private:
     void Show_Printers(QComboBox& cObj);
     void showPrinterTip();
     bool handlePageKey(int key);
-    void place(QWidget* widget, const TwipRect& twips);
+    void place(QWidget* widget, const link::TwipsRect& twips);
     void clipViewport();
 
     link::Boxes& m_boxes;
@@ -85,9 +85,9 @@ private:
     double m_py;  // and vertically
     QPicture m_page;
     ScrollRanges m_ranges;
-    TwipRect m_backPlace;
-    TwipRect m_vsPlace;
-    TwipRect m_hsPlace;
+    link::TwipsRect m_backPlace;
+    link::TwipsRect m_vsPlace;
+    link::TwipsRect m_hsPlace;
     QToolButton* m_cmdPrint;
     QComboBox* m_cPrinters;
     QLabel* m_lPrinters;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "link/base/twips.h"
 #include "report/report_format.h"
 
 namespace kormilus::report {
@@ -36,7 +37,7 @@ void printAt(PageSurface& PI, double x, double y, const QString& text) {
 }
 
 // Rows start on whole pixels, so the figures of a row and its name share a line.
-double wholePixel(double y) { return roundHalfEven(y); }
+double wholePixel(double y) { return link::roundHalfEven(y); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 
-#include "report/report_format.h"
+#include "link/base/twips.h"
 #include "report/scroll_rules.h"
 
 namespace kormilus::report {
@@ -13,15 +13,14 @@ namespace {
 // and the resolution that drawPicture converts from one and the same.
 double twipsPerPixel(bool horizontal) {
     QPicture probe;
-    const int dpi = horizontal ? probe.logicalDpiX() : probe.logicalDpiY();
-    return dpi > 0 ? 1440.0 / dpi : 15.0;
+    return link::twipsPerPixel(horizontal ? probe.logicalDpiX() : probe.logicalDpiY());
 }
 
 }  // namespace
 
 PictureSurface::PictureSurface()
-    : m_size(int(roundHalfEven(kPageWidth / twipsPerPixelX())),
-             int(roundHalfEven(kPageHeight / twipsPerPixelY()))) {
+    : m_size(link::pixelsHalfEven(kPageWidth, twipsPerPixelX()),
+             link::pixelsHalfEven(kPageHeight, twipsPerPixelY())) {
     m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
     m_painter.begin(&m_picture);
     m_painter.setClipRect(QRect(QPoint(0, 0), m_size));

@@ -30,16 +30,4 @@ QString russianLongDate(const QDate& date) {
            u' ' + QString::number(date.year()) + QStringLiteral(" г.");
 }
 
-double roundHalfEven(double value) {
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    if (fraction > 0.5) {
-        return floor + 1;
-    }
-    if (fraction < 0.5) {
-        return floor;
-    }
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
-
 }  // namespace kormilus::report

@@ -15,8 +15,4 @@ QString formatWhole(double value);
 // The long date of a Russian document, without the weekday: "21 декабря 2026 г.".
 QString russianLongDate(const QDate& date);
 
-// Rounds to the nearest whole number, halves to the even neighbour (1234.5 gives
-// 1234, 1235.5 gives 1236): the rounding of the scroll limits and of pixel rows.
-double roundHalfEven(double value);
-
 }  // namespace kormilus::report

@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
-#include "report/report_format.h"
+#include "link/base/twips.h"
 
 namespace kormilus::report {
 
 namespace {
 
 // Scroll bar values, limits and steps are 16-bit signed integers.
-int toBarValue(double value) { return int(std::clamp(roundHalfEven(value), -32768.0, 32767.0)); }
+int toBarValue(double value) {
+    return int(std::clamp(link::roundHalfEven(value), -32768.0, 32767.0));
+}
 
-int toTwips(double value) { return std::max(0, int(roundHalfEven(value))); }
+int toTwips(double value) { return std::max(0, int(link::roundHalfEven(value))); }
 
 BarRange barRange(int pageTop, double maximum) {
     BarRange bar;
@@ -43,7 +45,7 @@ int stepBack(int value, const BarRange& bar) {
 PreviewLayout resizeLayout(int windowWidth, int windowHeight, int piBackTop, int vsWidth,
                            int hsHeight, double px, double py) {
     PreviewLayout layout;
-    TwipRect& back = layout.piBack;
+    link::TwipsRect& back = layout.piBack;
     back.left = toTwips(5 * px);
     back.top = piBackTop;
     back.width = toTwips(windowWidth - 10 * px);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/base/twips.h"
+
 namespace kormilus::report {
 
 // The rules of the preview's viewport, in twips: the limits and steps of the two
@@ -47,19 +49,10 @@ ScrollRanges Init_Scroll(const ScrollSizes& sizes);
 int stepForward(int value, const BarRange& bar);
 int stepBack(int value, const BarRange& bar);
 
-struct TwipRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const TwipRect&, const TwipRect&) = default;
-};
-
 struct PreviewLayout {
-    TwipRect piBack;
-    TwipRect vs;
-    TwipRect hs;
+    link::TwipsRect piBack;
+    link::TwipsRect vs;
+    link::TwipsRect hs;
 };
 
 // Places piBack and its two bars for a window of the given outer size (frame

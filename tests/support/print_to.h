@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <ostream>
 
+#include "link/base/twips.h"
+
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
@@ -21,3 +23,13 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
     }
     *os << '}';
 }
+
+namespace kormilus::link {
+
+// Found by the test framework through the argument's namespace.
+template <class T>
+void PrintTo(const BasicTwipsRect<T>& r, std::ostream* os) {
+    *os << "{" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << "}";
+}
+
+}  // namespace kormilus::link

@@ -14,36 +14,32 @@
 #include "link/base/qt_accessibility.h"
 #include "link/base/qt_boxes.h"
 #include "link/base/shown_text.h"
+#include "link/base/twips.h"
 #include "recipes/qt_numeric_box.h"
 
 namespace kormilus::link {
 namespace {
 
 // Designed places in twips: left, top, width, height.
-struct Place {
-    int left, top, width, height;
-};
-constexpr Place kLabel1{120, 120, 870, 195};
-constexpr Place kTIP{1560, 120, 2415, 285};
-constexpr Place kCLocal{4080, 120, 1335, 375};
-constexpr Place kLabel2{120, 480, 1095, 195};
-constexpr Place kTPort{1560, 480, 2415, 285};
-constexpr Place kCCon{2760, 840, 1215, 375};
-constexpr Place kCDisCon{4080, 840, 1215, 375};
-constexpr Place kLStatus{0, 1320, 7215, 2775};
-constexpr Place kLFont{0, 4200, 1215, 195};
-constexpr Place kTFont{1320, 4200, 1215, 285};
-constexpr Place kLabel3{2640, 4200, 210, 195};
-constexpr Place kLSend{4680, 6360, 1335, 195};
-constexpr Place kTCom{4680, 6600, 3615, 855};
-constexpr Place kCSend{7320, 7560, 975, 375};
+constexpr TwipsRect kLabel1{120, 120, 870, 195};
+constexpr TwipsRect kTIP{1560, 120, 2415, 285};
+constexpr TwipsRect kCLocal{4080, 120, 1335, 375};
+constexpr TwipsRect kLabel2{120, 480, 1095, 195};
+constexpr TwipsRect kTPort{1560, 480, 2415, 285};
+constexpr TwipsRect kCCon{2760, 840, 1215, 375};
+constexpr TwipsRect kCDisCon{4080, 840, 1215, 375};
+constexpr TwipsRect kLStatus{0, 1320, 7215, 2775};
+constexpr TwipsRect kLFont{0, 4200, 1215, 195};
+constexpr TwipsRect kTFont{1320, 4200, 1215, 285};
+constexpr TwipsRect kLabel3{2640, 4200, 210, 195};
+constexpr TwipsRect kLSend{4680, 6360, 1335, 195};
+constexpr TwipsRect kTCom{4680, 6600, 3615, 855};
+constexpr TwipsRect kCSend{7320, 7560, 975, 375};
 // The designed 7335 x 4575 is the outer size under the original frame. The
 // client area here holds every visible control with the designed margin: as
 // wide as the log (7215) and 120 below the font row (4200 + 285 + 120).
 constexpr int kClientWidth = 7215;
 constexpr int kClientHeight = 4605;
-
-constexpr int kTwipsPerInch = 1440;
 
 }  // namespace
 
@@ -113,28 +109,26 @@ fFeat::~fFeat() {
 void fFeat::createControls() {
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
-    const auto px = [](int twips, int dpi) { return qRound(double(twips) * dpi / kTwipsPerInch); };
-    const auto place = [&](QWidget* control, const Place& at, const char* name) {
+    const auto place = [&](QWidget* control, const TwipsRect& at, const char* name) {
         control->setObjectName(QString::fromLatin1(name));
-        control->setGeometry(px(at.left, dpiX), px(at.top, dpiY), px(at.width, dpiX),
-                             px(at.height, dpiY));
+        control->setGeometry(pixelsAtDpi(at, dpiX, dpiY));
     };
     // Labels size themselves to their captions from their designed corner.
-    const auto label = [&](const QString& caption, const Place& at, const char* name) {
+    const auto label = [&](const QString& caption, const TwipsRect& at, const char* name) {
         auto* control = new QLabel(caption, this);
         control->setTextFormat(Qt::PlainText);
         place(control, at, name);
         control->adjustSize();
         return control;
     };
-    const auto button = [&](const QString& caption, const Place& at, const char* name) {
+    const auto button = [&](const QString& caption, const TwipsRect& at, const char* name) {
         auto* control = new QPushButton(caption, this);
         control->setAutoDefault(false);
         place(control, at, name);
         return control;
     };
 
-    resize(px(kClientWidth, dpiX), px(kClientHeight, dpiY));
+    resize(pixelsAtDpi(kClientWidth, dpiX), pixelsAtDpi(kClientHeight, dpiY));
 
     Label1 = label(QStringLiteral("IP-сервера:"), kLabel1, "Label1");
     tIP = new QLineEdit(this);
