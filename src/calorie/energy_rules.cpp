@@ -16,8 +16,7 @@ WindowState WindowStateFromSetting(const QString& text) {
 }
 
 WindowState LoadWindowState() {
-    return WindowStateFromSetting(
-        link::GetSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0")));
+    return WindowStateFromSetting(link::GetSettingValue(link::kResizeStatusSetting));
 }
 
 double FontSizeFromSetting(const QString& text) {
@@ -28,10 +27,7 @@ double FontSizeFromSetting(const QString& text) {
     return *value;
 }
 
-double LoadFontSize() {
-    return FontSizeFromSetting(link::GetSettingValue(link::kSectionUserInterface,
-                                                     link::kKeyFontSize, QStringLiteral("24")));
-}
+double LoadFontSize() { return FontSizeFromSetting(link::GetSettingValue(link::kFontSizeSetting)); }
 
 SexBoxes cMan_Click(bool manNowChecked) { return {manNowChecked, !manNowChecked}; }
 

@@ -43,14 +43,14 @@ TEST(EnergyRulesTest, FontSizeKeepsDesignSizeForWhatCannotBeApplied) {
 TEST(EnergyRulesTest, SettingsAreReadFromTheirSectionsWithDefaults) {
     EXPECT_EQ(LoadWindowState(), WindowState::Normal);
     EXPECT_EQ(LoadFontSize(), 24);
-    link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("2"));
-    link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize, QStringLiteral("12"));
+    link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("2"));
+    link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("12"));
     EXPECT_EQ(LoadWindowState(), WindowState::Maximized);
     EXPECT_EQ(LoadFontSize(), 12);
     // Keys in the wrong section are not ours.
-    link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0"));
-    link::SaveSettingValue(link::kSectionData, link::kKeyFontSize, QStringLiteral("30"));
-    link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize, QStringLiteral("24"));
+    link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
+    link::SaveSettingValue(link::kSectionData, link::kFontSizeSetting.key, QStringLiteral("30"));
+    link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
     EXPECT_EQ(LoadWindowState(), WindowState::Normal);
     EXPECT_EQ(LoadFontSize(), 24);
 }

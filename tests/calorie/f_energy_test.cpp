@@ -101,10 +101,8 @@ TEST_F(EnergyTest, LoadAppliesStoredSettingsSoundly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus,
-                               QString::fromUtf8(c.state));
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QString::fromUtf8(c.font));
+        link::SaveSettingValue(link::kResizeStatusSetting, QString::fromUtf8(c.state));
+        link::SaveSettingValue(link::kFontSizeSetting, QString::fromUtf8(c.font));
         CalorieSide fresh;
         fresh.attach(sender, log, boxes, mainWindow);
         const fEnergy& window = fresh.loadWindow();
@@ -350,8 +348,7 @@ TEST_F(EnergyTest, CutEntriesOfTheComboBoxesShowTheirWholeText) {
 TEST_F(EnergyTest, FocusedControlIsRingedAtAnyFontSize) {
     for (const char* points : {"24", "1"}) {
         SCOPED_TRACE(points);
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QString::fromLatin1(points));
+        link::SaveSettingValue(link::kFontSizeSetting, QString::fromLatin1(points));
         CalorieSide fresh;
         fresh.attach(sender, log, boxes, mainWindow);
         fEnergy& window = fresh.loadWindow();

@@ -32,9 +32,8 @@ protected:
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             GTEST_SKIP() << "needs an X display with a window manager (calorie_frame.sh)";
         }
-        link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0"));
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QStringLiteral("24"));
+        link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
+        link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
         side.attach(sender, log, boxes, mainWindow);
         side.form_Bases_Bl(QStringLiteral("Первые блюда<EB>Салаты"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(side.window()));

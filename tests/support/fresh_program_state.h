@@ -21,9 +21,8 @@ namespace kormilus::testing {
 class FreshProgramState : public ::testing::Test {
 protected:
     FreshProgramState() {
-        link::SaveSettingValue(link::kSectionData, link::kKeyResizeStatus, QStringLiteral("0"));
-        link::SaveSettingValue(link::kSectionUserInterface, link::kKeyFontSize,
-                               QStringLiteral("24"));
+        link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
+        link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
         recipes::CurrentComposition().clear();
     }
     void TearDown() override {

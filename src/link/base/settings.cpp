@@ -38,8 +38,8 @@ std::optional<QString> valueOf(QSettings& settings, const QString& key) {
 
 StoredServerAddress readAddressFrom(QSettings& settings) {
     settings.setFallbacksEnabled(false);
-    settings.beginGroup(SettingsSectionName(kSectionData));
-    return {valueOf(settings, kKeyServerHost), valueOf(settings, kKeyServerPort)};
+    settings.beginGroup(SettingsSectionName(kServerHostSetting.section));
+    return {valueOf(settings, kServerHostSetting.key), valueOf(settings, kServerPortSetting.key)};
 }
 
 }  // namespace
@@ -82,6 +82,14 @@ void SaveSettingValue(int section, const QString& key, const QString& value) {
     settings.sync();
 }
 
+QString GetSettingValue(const SettingKey& setting) {
+    return GetSettingValue(setting.section, setting.key, setting.defaultValue);
+}
+
+void SaveSettingValue(const SettingKey& setting, const QString& value) {
+    SaveSettingValue(setting.section, setting.key, value);
+}
+
 StoredServerAddress readLastConnection() {
     QSettings settings = store();
     return readAddressFrom(settings);
@@ -93,8 +101,8 @@ StoredServerAddress readServerPreset() {
 }
 
 void saveLastConnection(const QString& host, const QString& port) {
-    SaveSettingValue(kSectionData, kKeyServerHost, host);
-    SaveSettingValue(kSectionData, kKeyServerPort, port);
+    SaveSettingValue(kServerHostSetting, host);
+    SaveSettingValue(kServerPortSetting, port);
 }
 
 }  // namespace kormilus::link

@@ -35,14 +35,33 @@ QString GetSettingValue(int section, const QString& key, const QString& defaultV
 // Stores the text unchanged, creating section and key as needed.
 void SaveSettingValue(int section, const QString& key, const QString& value);
 
-// Keys used by this client.
-inline const QString kKeyFontSize = QStringLiteral("Zavrel.FontSize");
-inline const QString kKeyResizeStatus = QStringLiteral("TobrikResizeStatus");
-// The recipe server's address, in the section Data: in the per-user store the
-// last connection that succeeded, in the system-wide store the preset of the
-// site's administrator.
-inline const QString kKeyServerHost = QStringLiteral("Server.IP");
-inline const QString kKeyServerPort = QStringLiteral("Server.Port");
+// A setting this client uses: its section, its key, and the text that stands
+// for it while nothing is stored.
+struct SettingKey {
+    int section;
+    QString key;
+    QString defaultValue;
+};
+
+// The font size of the calorie window: written by the main window's font box,
+// read by both windows (each reads the number its own way).
+inline const SettingKey kFontSizeSetting{kSectionUserInterface, QStringLiteral("Zavrel.FontSize"),
+                                         QStringLiteral("24")};
+// The state in which the calorie window opens: 0 normal, 1 minimized,
+// 2 maximized. This client only reads it.
+inline const SettingKey kResizeStatusSetting{kSectionData, QStringLiteral("TobrikResizeStatus"),
+                                             QStringLiteral("0")};
+
+// The recipe server's address: in the per-user store the last connection that
+// succeeded, in the system-wide store the preset of the site's administrator.
+// Both keys stand in the same section. They have no default: a key without a
+// value is absent (StoredServerAddress).
+inline const SettingKey kServerHostSetting{kSectionData, QStringLiteral("Server.IP"), QString()};
+inline const SettingKey kServerPortSetting{kSectionData, QStringLiteral("Server.Port"), QString()};
+
+// GetSettingValue and SaveSettingValue for a setting declared above.
+QString GetSettingValue(const SettingKey& setting);
+void SaveSettingValue(const SettingKey& setting, const QString& value);
 
 // The two texts of the address in one store, absent where a key has no value.
 struct StoredServerAddress {

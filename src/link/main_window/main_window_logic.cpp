@@ -62,7 +62,7 @@ std::optional<double> readFontSize(const QString& text, const QLocale& locale) {
 
 QString fontSizeToShow(const QString& stored, const QLocale& locale) {
     const std::optional<double> size = readFontSize(stored, locale);
-    if (!size) return kDefaultFontSize;
+    if (!size) return kFontSizeSetting.defaultValue;
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(*size, 'g', QLocale::FloatingPointShortest);
@@ -94,12 +94,11 @@ void MainWindowLogic::Show_Tray() {
 void MainWindowLogic::Show_Font() {
     // Setting the text runs tFont_Change, which stores the value again: a
     // stored value that is no number is replaced by "24" at every start.
-    m_shell.setFontText(
-        fontSizeToShow(GetSettingValue(kSectionUserInterface, kKeyFontSize, kDefaultFontSize)));
+    m_shell.setFontText(fontSizeToShow(GetSettingValue(kFontSizeSetting)));
 }
 
 void MainWindowLogic::tFont_Change(const QString& text) {
-    if (readFontSize(text)) SaveSettingValue(kSectionUserInterface, kKeyFontSize, text);
+    if (readFontSize(text)) SaveSettingValue(kFontSizeSetting, text);
 }
 
 void MainWindowLogic::Form_Resize(bool minimized) {

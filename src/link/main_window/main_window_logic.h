@@ -27,7 +27,6 @@ inline const QString kMainWindowCaption = QStringLiteral("Клиент");
 inline const QString kLogHeader = QStringLiteral("Лог сервера:\r\n");
 inline const QString kDefaultServerHost = QStringLiteral("127.0.0.1");
 inline const QString kDefaultServerPort = QStringLiteral("400");
-inline const QString kDefaultFontSize = QStringLiteral("24");
 
 inline const QString kExitQuestion = QStringLiteral("Выходим. Уверены?");
 inline const QString kExitTitle = QStringLiteral("Сервер рецептур");

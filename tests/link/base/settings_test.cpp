@@ -32,7 +32,7 @@ TEST(SettingsTest, EverySectionRoundTripsUnderItsOwnName) {
 }
 
 TEST(SettingsTest, StoredUnderTheProductNameInTheUserConfigFolder) {
-    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("20"));
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
     const QString file =
         QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
@@ -42,6 +42,27 @@ TEST(SettingsTest, StoredUnderTheProductNameInTheUserConfigFolder) {
               QStringLiteral("20"));
 }
 
+// The declared settings are the ones the other programs of the product write.
+TEST(SettingsTest, DeclaredSettingsReadTheirDefaultThenWhatTheProductWrote) {
+    const struct {
+        const SettingKey& setting;
+        const char* path;
+        const char* defaultValue;
+    } cases[] = {
+        {kFontSizeSetting, "UserInterface/Zavrel.FontSize", "24"},
+        {kResizeStatusSetting, "Data/TobrikResizeStatus", "0"},
+    };
+    for (const auto& c : cases) {
+        QSettings other(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Кормилус"));
+        other.remove(QString::fromLatin1(c.path));
+        other.sync();
+        EXPECT_EQ(GetSettingValue(c.setting), QString::fromLatin1(c.defaultValue)) << c.path;
+        other.setValue(QString::fromLatin1(c.path), QStringLiteral("7"));
+        other.sync();
+        EXPECT_EQ(GetSettingValue(c.setting), QStringLiteral("7")) << c.path;
+    }
+}
+
 TEST(SettingsTest, CommaValueWrittenWithoutQuotesReadsBackWhole) {
     const QString file =
         QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
@@ -49,11 +70,11 @@ TEST(SettingsTest, CommaValueWrittenWithoutQuotesReadsBackWhole) {
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
     conf.write("[UserInterface]\nZavrel.FontSize=10,5\n");
     conf.close();
-    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("24")),
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QStringLiteral("24")),
               QStringLiteral("10,5"));
     // What we write ourselves comes back unchanged too.
-    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("12,5"));
-    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QString()),
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("12,5"));
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QString()),
               QStringLiteral("12,5"));
 }
 
@@ -110,13 +131,13 @@ TEST(SettingsTest, StoringTheStoredValueLeavesTheFileAlone) {
     conf.write(byHand);
     conf.close();
 
-    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("18"));
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("18"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_EQ(conf.readAll(), byHand);
     conf.close();
 
-    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("20"));
-    EXPECT_EQ(GetSettingValue(kSectionUserInterface, kKeyFontSize, QString()),
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QString()),
               QStringLiteral("20"));
 
     // The same value in the system-wide file only is still stored for the user.

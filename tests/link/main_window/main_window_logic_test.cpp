@@ -55,7 +55,8 @@ public:
 };
 
 QString storedFontSize() {
-    return GetSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("<none>"));
+    return GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key,
+                           QStringLiteral("<none>"));
 }
 
 void forgetFontSize() {
@@ -150,8 +151,7 @@ TEST_F(MainWindowLogicTest, StoredFontSizeIsShownAndStoredAgainOrReplacedBy24) {
     };
     for (const Case& c : cases) {
         forgetFontSize();
-        if (c.stored)
-            SaveSettingValue(kSectionUserInterface, kKeyFontSize, QString::fromLatin1(c.stored));
+        if (c.stored) SaveSettingValue(kFontSizeSetting, QString::fromLatin1(c.stored));
         shell.fontText.clear();
         logic.Show_Font();
         EXPECT_EQ(shell.fontText, QString::fromLatin1(c.shown)) << (c.stored ? c.stored : "(none)");

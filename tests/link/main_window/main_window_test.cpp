@@ -64,7 +64,8 @@ protected:
 };
 
 QString storedFontSize() {
-    return GetSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("<none>"));
+    return GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key,
+                           QStringLiteral("<none>"));
 }
 
 // Runs answer on the next modal box or popup menu once it is open.
@@ -342,7 +343,7 @@ TEST_F(MainWindowTest, FontBoxShowsTwentyFourOnAFreshAccountAndStoresEveryNumber
 }
 
 TEST_F(MainWindowTest, StoredLettersShowAndStoreTwentyFour) {
-    SaveSettingValue(kSectionUserInterface, kKeyFontSize, QStringLiteral("крупный"));
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("крупный"));
     auto feat = makeFeat(true);
     feat->Form_Load();
     EXPECT_EQ(child<QLineEdit>(*feat, "tFont")->text(), QStringLiteral("24"));
