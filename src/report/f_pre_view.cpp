@@ -102,6 +102,12 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
             return askPdfFileNameWithDialog(this, suggested);
         };
     }
+    createControls();
+    connectControls();
+    Form_Load(report);
+}
+
+void fPreView::createControls() {
     resize(link::pixelsHalfEven(kWindowPlace.width, m_px),
            link::pixelsHalfEven(kWindowPlace.height, m_py));
 
@@ -114,7 +120,6 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     // A click must leave the focus on the page, or the arrow keys stop scrolling.
     m_cmdPrint->setFocusPolicy(Qt::TabFocus);
     place(m_cmdPrint, kPrintPlace);
-    connect(m_cmdPrint, &QToolButton::clicked, this, &fPreView::cmdPrint_Click);
 
     m_cPrinters = new QComboBox(this);
     m_cPrinters->setObjectName(QStringLiteral("cPrinters"));
@@ -138,11 +143,10 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     m_backPlace = kBackPlace;
     place(m_piBack, m_backPlace);
 
-    PictureSurface PI;
     m_PI = new PageView(m_page, m_piBack);
-    m_PI->setGeometry(link::pixelsHalfEven(kPagePlace.left, m_px),
-                      link::pixelsHalfEven(kPagePlace.top, m_py), PI.pixelSize().width(),
-                      PI.pixelSize().height());
+    m_PI->setGeometry(QRect(QPoint(link::pixelsHalfEven(kPagePlace.left, m_px),
+                                   link::pixelsHalfEven(kPagePlace.top, m_py)),
+                            PictureSurface::pagePixelSize()));
     m_piBack->setFocusProxy(m_PI);
 
     m_VS = new QScrollBar(Qt::Vertical, m_piBack);
@@ -160,19 +164,25 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     m_hsPlace = kHsPlace;
     place(m_HS, m_hsPlace);
     clipViewport();
+}
 
+void fPreView::connectControls() {
+    connect(m_cmdPrint, &QToolButton::clicked, this, &fPreView::cmdPrint_Click);
     // valueChanged also fires while the thumb is dragged (tracking is on).
     connect(m_HS, &QScrollBar::valueChanged, this,
             [this](int value) { m_PI->move(link::pixelsHalfEven(-value, m_px), m_PI->y()); });
     connect(m_VS, &QScrollBar::valueChanged, this,
             [this](int value) { m_PI->move(m_PI->x(), link::pixelsHalfEven(-value, m_py)); });
+}
 
+void fPreView::Form_Load(const ReportSource& report) {
     if (report.isEmpty()) {
         m_boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
                         link::kApplicationTitle);
     }
     Init_Scroll();
     Show_Printers(*m_cPrinters);
+    PictureSurface PI;
     Form_Kkal(PI, report, m_options.today);
     m_page = PI.finish();
     m_PI->setTextLines(PI.textLines());

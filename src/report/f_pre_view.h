@@ -47,8 +47,7 @@ public:
     static fPreView* open(const ReportSource& report, link::Boxes& boxes, QWidget* parent = nullptr,
                           PreviewOptions options = {});
 
-    // The load of the window (steps after the existence test): the empty-list
-    // message, the scroll limits, the printer list, the drawing of the report.
+    // Builds the window and loads it (Form_Load).
     fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOptions options = {},
              QWidget* parent = nullptr);
     ~fPreView() override;
@@ -68,6 +67,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createControls();
+    void connectControls();
+    // The load (steps after the existence test): the empty-list message, the
+    // scroll limits, the printer list, the drawing of the report.
+    void Form_Load(const ReportSource& report);
     void Init_Scroll();
     void Show_Printers(QComboBox& cObj);
     void showPrinterTip();

@@ -18,9 +18,7 @@ double twipsPerPixel(bool horizontal) {
 
 }  // namespace
 
-PictureSurface::PictureSurface()
-    : m_size(link::pixelsHalfEven(kPageWidth, twipsPerPixelX()),
-             link::pixelsHalfEven(kPageHeight, twipsPerPixelY())) {
+PictureSurface::PictureSurface() : m_size(pagePixelSize()) {
     m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
     m_painter.begin(&m_picture);
     m_painter.setClipRect(QRect(QPoint(0, 0), m_size));
@@ -41,6 +39,11 @@ const QPicture& PictureSurface::finish() {
         m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
     }
     return m_picture;
+}
+
+QSize PictureSurface::pagePixelSize() {
+    return QSize(link::pixelsHalfEven(kPageWidth, twipsPerPixelX()),
+                 link::pixelsHalfEven(kPageHeight, twipsPerPixelY()));
 }
 
 double PictureSurface::twipsPerPixelX() { return twipsPerPixel(true); }

@@ -25,6 +25,8 @@ public:
     // The page size in screen pixels: 11610 × 16905 twips at the screen's twips
     // per pixel (774 × 1127 at 96 dots per inch).
     QSize pixelSize() const { return m_size; }
+    // The size of every page in pixels of the screen.
+    static QSize pagePixelSize();
     // Twips per pixel of the screen the picture is recorded for.
     static double twipsPerPixelX();
     static double twipsPerPixelY();
