@@ -68,13 +68,11 @@ chmod 700 "$PRIVATE_DIR"
 "$SERVER" --listen 127.0.0.1:0 >"$OUTPUT_DIR/server.log" 2>&1 &
 SERVER_PID=$!
 PORT=""
-for _ in $(seq 1 100); do
+port_logged() {
     PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$OUTPUT_DIR/server.log")"
-    [ -n "$PORT" ] && break
-    kill -0 "$SERVER_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$PORT" ]; then
+    [ -n "$PORT" ]
+}
+if ! poll_until --alive "$SERVER_PID" 100 port_logged; then
     cat "$OUTPUT_DIR/server.log" >&2
     fail "the sample server did not start"
 fi
@@ -101,23 +99,23 @@ Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset \
     5>"$PRIVATE_DIR/display" >"$PRIVATE_DIR/xvfb.log" 2>&1 &
 XVFB_PID=$!
 DISPLAY_NUMBER=""
-for _ in $(seq 1 100); do
+display_named() {
     DISPLAY_NUMBER="$(tr -dc '0-9' <"$PRIVATE_DIR/display")"
-    [ -n "$DISPLAY_NUMBER" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$DISPLAY_NUMBER" ]; then
+    [ -n "$DISPLAY_NUMBER" ]
+}
+if ! poll_until --alive "$XVFB_PID" 100 display_named; then
     cat "$PRIVATE_DIR/xvfb.log" >&2
     fail "Xvfb did not start"
 fi
 export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$PRIVATE_DIR/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+display_answers() { xdpyinfo >/dev/null 2>&1; }
+if ! poll_until --alive "$XVFB_PID" 100 display_answers; then
+    if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        cat "$PRIVATE_DIR/xvfb.log" >&2
+        fail "Xvfb did not start"
+    fi
+    fail "Xvfb on $DISPLAY does not answer"
+fi
 
 # A tray host first, so that the client finds a notification area.
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 28 \

@@ -2,14 +2,40 @@
 # Installs what is missing, builds, and runs every test: the whole suite, then
 # all of it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # each fuzz target for a short bounded time. Ends non-zero on any failure.
+# Stages can also run on their own: ./run-tests.sh --help lists them.
+# shellcheck disable=SC2317  # the stages are called by name
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$KORMILUS_ROOT"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-status=0
+ALL_STAGES=(suite asan fuzz)
 
-install_missing_packages
+usage() {
+    cat <<USAGE
+Usage: ./run-tests.sh [stage...]
+
+Without a stage it runs all of them: ${ALL_STAGES[*]}.
+  suite   build build/ and run its whole suite
+  unit    build build/ and run only the tests labelled unit (no widgets,
+          sockets or printers)
+  asan    build build-asan/ and run the whole suite under AddressSanitizer and
+          UndefinedBehaviorSanitizer
+  fuzz    build build-fuzz/ and run each fuzz target for FUZZ_SECONDS (${FUZZ_SECONDS})
+USAGE
+}
+
+stages=()
+for arg in "$@"; do
+    case "$arg" in
+        -h | --help) usage; exit 0 ;;
+        suite | unit | asan | fuzz) stages+=("$arg") ;;
+        *) echo "run-tests: no stage '$arg'" >&2; usage >&2; exit 2 ;;
+    esac
+done
+[ ${#stages[@]} -gt 0 ] || stages=("${ALL_STAGES[@]}")
+
+status=0
 
 # A real print queue for the printing tests, on a scheduler of this run's own;
 # the machine's printers and its default printer stay as they were.
@@ -18,33 +44,58 @@ SYSTEM_PRINTING_BEFORE="$(system_printing_state)"
 trap stop_private_cups EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-mkdir -p build
-start_private_cups "$KORMILUS_ROOT/build/cups" || true
+CUPS_STARTED=""
+start_cups() {
+    [ -z "$CUPS_STARTED" ] || return 0
+    CUPS_STARTED=1
+    mkdir -p build
+    start_private_cups "$KORMILUS_ROOT/build/cups" || true
+}
 
-echo "=== Build and test (build/) ==="
-build_preset default
-ctest --preset default -j "$KORMILUS_JOBS" || status=1
+stage_suite() {
+    start_cups
+    echo "=== Build and test (build/) ==="
+    build_preset default
+    ctest --preset default -j "$KORMILUS_JOBS" || status=1
+}
 
-echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
-# The sanitizer options are the test preset's environment.
-build_preset sanitize
-ctest --preset sanitize -j "$KORMILUS_JOBS" || status=1
+stage_unit() {
+    echo "=== Build and run the unit tests (build/) ==="
+    build_preset default
+    ctest --preset default -j "$KORMILUS_JOBS" -L '^unit$' || status=1
+}
 
-echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build-fuzz/) ==="
-build_preset fuzz
-shopt -s nullglob
-for target in build-fuzz/bin/fuzz_*; do
-    name="$(basename "$target")"
-    corpus="build-fuzz/corpus/$name"
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
-    if "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
-        echo "$name: ok ($(grep -c '' "build-fuzz/$name.log") log lines)"
-    else
-        echo "$name: FAILED"; tail -40 "build-fuzz/$name.log"; status=1
-    fi
+stage_asan() {
+    start_cups
+    echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
+    # The sanitizer options are the test preset's environment.
+    build_preset sanitize
+    ctest --preset sanitize -j "$KORMILUS_JOBS" || status=1
+}
+
+stage_fuzz() {
+    echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build-fuzz/) ==="
+    build_preset fuzz
+    local target name corpus seeds
+    shopt -s nullglob
+    for target in build-fuzz/bin/fuzz_*; do
+        name="$(basename "$target")"
+        corpus="build-fuzz/corpus/$name"
+        mkdir -p "$corpus"
+        seeds=()
+        [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
+        if "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
+            echo "$name: ok ($(grep -c '' "build-fuzz/$name.log") log lines)"
+        else
+            echo "$name: FAILED"; tail -40 "build-fuzz/$name.log"; status=1
+        fi
+    done
+}
+
+install_missing_packages
+for stage in "${stages[@]}"; do
+    "stage_$stage"
 done
 
 stop_private_cups

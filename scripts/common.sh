@@ -19,6 +19,28 @@ KORMILUS_PACKAGES=(
     dbus at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
 )
 
+# poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s
+# until it succeeds, at most <tries> times; with --alive it stops early once the
+# process PID has ended. Succeeds when the command did.
+poll_until() {
+    local pid=""
+    if [ "$1" = "--alive" ]; then
+        pid="$2"
+        shift 2
+    fi
+    local tries="$1"
+    shift
+    local i
+    for ((i = 0; i < tries; i++)); do
+        "$@" && return 0
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -21,6 +21,8 @@ searchable_path() {
     done
 }
 
+private_cups_running() { CUPS_SERVER="$1/cups.sock" lpstat -r 2>/dev/null | grep -q "is running"; }
+
 # start_private_cups <folder>: starts cupsd on <folder>/cups.sock with the
 # cups-pdf queue PDF as its default printer and exports CUPS_SERVER and
 # KORMILUS_CUPS_QUEUE for what runs after. False, with a message, when that
@@ -69,17 +71,13 @@ CONF
     /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
     PRIVATE_CUPS_PID=$!
     PRIVATE_CUPS_DIR="$dir"
-    local i
-    for i in $(seq 1 100); do
-        CUPS_SERVER="$dir/cups.sock" lpstat -r 2>/dev/null | grep -q "is running" && break
-        if ! kill -0 "$PRIVATE_CUPS_PID" 2>/dev/null; then
-            cat "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null
-            PRIVATE_CUPS_PID=""
-            echo "Private CUPS: cupsd ended at once"
-            return 1
-        fi
-        sleep 0.1
-    done
+    if ! poll_until --alive "$PRIVATE_CUPS_PID" 100 private_cups_running "$dir" &&
+        ! kill -0 "$PRIVATE_CUPS_PID" 2>/dev/null; then
+        cat "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null
+        PRIVATE_CUPS_PID=""
+        echo "Private CUPS: cupsd ended at once"
+        return 1
+    fi
     if ! CUPS_SERVER="$dir/cups.sock" lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd ||
         ! CUPS_SERVER="$dir/cups.sock" lpadmin -d PDF; then
         echo "Private CUPS: the cups-pdf queue could not be set up"
