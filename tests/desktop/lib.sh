@@ -1,34 +1,47 @@
-# Shared library of the desktop tests: a private X display with a real window
-# manager and tray host, the sample server, the real client, and polling
-# helpers. Source it from a test script (bash), then call desk_begin first.
+# Shared library of the tests that start a display: a private X display with a
+# real window manager and tray host, the sample server, the real client, and
+# polling helpers. Source it from a test script (bash), then call desk_begin
+# first; desk_poll, desk_spawn, desk_stop and desk_stop_all work without it.
+# The desktop suite, the tray host scripts, the accessibility and the install
+# tests all use it.
 # shellcheck shell=bash
 #
 # Every wait is bounded and polls a condition; a failing step ends the test
 # with "FAILED at step '...': reason", a screenshot and the logs' tails.
 #
 # Set up and tear down
-#   desk_begin NAME          private folder, artifact folder $DESK_ART (screenshots,
+#   desk_begin NAME [ART]    private folder, artifact folder $DESK_ART (screenshots,
 #                            logs), cleanup of everything started on exit.
 #                            Reads KORMILUS_BIN_DIR (the built programs) and
 #                            DESK_ARTIFACTS (where artifacts go; default: a folder
-#                            beside the programs).
+#                            beside the programs). Given ART, the artifacts go
+#                            there, and what the caller put there stays.
+#   desk_need PROGRAM...     skips the test (status 77) when one is not installed.
 #   desk_step TEXT           names the step now running (used by desk_fail).
-#   desk_fail REASON         screenshot, logs, "FAILED at step ...", exit 1.
+#   desk_fail REASON         screenshot, logs, "FAILED at step ...", exit 1. A test
+#                            may define desk_on_failure to keep more (it runs
+#                            first). A test that ends with an error elsewhere
+#                            still leaves the screenshot.
 #   desk_spawn VAR CMD...    starts CMD in the background; its PID goes to VAR
 #                            and is stopped by the cleanup, newest first.
-#   desk_stop PID            stops one process started here and reaps it.
+#   desk_stop PID            stops one process started here, reaps and forgets it.
+#   desk_stop_all            stops all of them, newest first (the cleanup does).
 #
 # The display
 #   desk_start_x [WxHxD]     Xvfb on a free display (-displayfd); exports DISPLAY,
-#                            a private XDG_RUNTIME_DIR and XDG_CONFIG_HOME.
+#                            a private XDG_RUNTIME_DIR and XDG_CONFIG_HOME (those
+#                            two stay as they are when DESK_XDG_GIVEN is set).
 #   desk_start_openbox       the openbox window manager (waits until it manages).
 #   desk_start_trayer        the trayer XEmbed tray host (waits for its window).
 #   desk_start_bus           a private session bus (exports DBUS_SESSION_BUS_ADDRESS).
 #   desk_start_desktop       desk_start_x, desk_start_openbox and desk_start_trayer.
 #
 # The programs
-#   desk_start_server        the sample server on a free port of 127.0.0.1;
-#                            sets DESK_PORT, its log is $DESK_SERVER_LOG.
+#   desk_start_server [PORT] the sample server on 127.0.0.1, on a free port unless
+#                            given; sets DESK_PORT and DESK_SERVER_PID, its log is
+#                            $DESK_SERVER_LOG.
+#   desk_free_port           sets DESK_PORT to a port nobody listens on (the
+#                            sample server takes a free one and is stopped).
 #   desk_start_client [ARGS] the real client against that server; sets
 #                            DESK_CLIENT_PID, output in $DESK_CLIENT_LOG.
 #   desk_wait_exit PID SECS  waits for a child to end; sets DESK_STATUS.
@@ -48,7 +61,8 @@
 #                            feat, on, off, send_mess, close).
 #   desk_wait_menu_closed
 #   desk_shot NAME           screenshot $DESK_ART/NAME.png (ImageMagick import;
-#                            xwd shows dialogs as black rectangles).
+#                            xwd shows dialogs as black rectangles; grim on a
+#                            Wayland display).
 #
 # Driving it
 #   desk_key KEY...          xdotool key to the focused window.
@@ -60,7 +74,9 @@
 #   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks
 #                            (button 1 unless given; 3 is the right button).
 #   desk_focus ID            activates a window through the window manager.
-#   desk_wait_for DESC SECS CMD...  polls CMD every 0.1 s until it succeeds.
+#   desk_poll SECS CMD...    polls CMD every 0.1 s until it succeeds; false once
+#                            the time is up.
+#   desk_wait_for DESC SECS CMD...  the same, failing the test with DESC.
 #   desk_server_saw TEXT     true when the sample server's log has TEXT.
 #   desk_server_count TEXT   how many lines of the server's log have TEXT.
 #   desk_wait_request TEXT [SECS]
@@ -76,14 +92,19 @@ DESK_CLIENT_LOG=""
 DESK_CLIENT_PID=""
 DESK_PORT=""
 DESK_STATUS=""
+DESK_FAILED=""
 
 desk_begin() {
     DESK_NAME="$1"
     local bin="${KORMILUS_BIN_DIR:?KORMILUS_BIN_DIR names the folder of the built programs}"
     DESK_CLIENT="${DESK_CLIENT:-$bin/kormilus-client}"
     DESK_SERVER="${DESK_SERVER:-$bin/kormilus-demo-server}"
-    DESK_ART="${DESK_ARTIFACTS:-$bin/../desktop-artifacts}/$DESK_NAME"
-    rm -rf "$DESK_ART"
+    if [ -n "${2:-}" ]; then
+        DESK_ART="$2"
+    else
+        DESK_ART="${DESK_ARTIFACTS:-$bin/../desktop-artifacts}/$DESK_NAME"
+        rm -rf "$DESK_ART"
+    fi
     mkdir -p "$DESK_ART"
     DESK_TMP="$(mktemp -d "${TMPDIR:-/tmp}/desk-$DESK_NAME.XXXXXX")"
     chmod 700 "$DESK_TMP"
@@ -99,10 +120,25 @@ desk_step() {
     echo "-- $DESK_STEP"
 }
 
+desk_need() {
+    local program
+    for program in "$@"; do
+        command -v "$program" >/dev/null 2>&1 || {
+            echo "SKIPPED: $program is not installed"
+            exit 77
+        }
+    done
+}
+
+# A screenshot needs a display and a folder to put it in.
+_desk_has_display() { [ -n "$DESK_ART" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; }
+
 desk_fail() {
     trap - INT TERM
+    DESK_FAILED=1
     echo "FAILED at step '$DESK_STEP': $*" >&2
-    if [ -n "${DISPLAY:-}" ]; then desk_shot "failed" >/dev/null 2>&1 || true; fi
+    if declare -F desk_on_failure >/dev/null; then desk_on_failure || true; fi
+    if _desk_has_display; then desk_shot "failed" >/dev/null 2>&1 || true; fi
     local log
     for log in "$DESK_CLIENT_LOG" "$DESK_SERVER_LOG"; do
         if [ -s "$log" ]; then
@@ -110,7 +146,7 @@ desk_fail() {
             tail -20 "$log" >&2
         fi
     done
-    if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
+    if [ -n "$DESK_ART" ] && [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
         xwininfo -root -tree >"$DESK_ART/windows-at-failure.txt" 2>&1 || true
     fi
     local pid state=""
@@ -130,6 +166,15 @@ desk_spawn() {
 }
 
 desk_stop() {
+    _desk_stop_pid "$1"
+    local i
+    for i in "${!DESK_PIDS[@]}"; do
+        [ "${DESK_PIDS[i]}" != "$1" ] || unset 'DESK_PIDS[i]'
+    done
+    DESK_PIDS=("${DESK_PIDS[@]}")
+}
+
+_desk_stop_pid() {
     local pid="$1"
     [ -n "$pid" ] || return 0
     if kill -0 "$pid" 2>/dev/null; then
@@ -144,26 +189,38 @@ desk_stop() {
     wait "$pid" 2>/dev/null || true
 }
 
-desk_cleanup() {
-    local status=$?
+desk_stop_all() {
     local i
     for ((i = ${#DESK_PIDS[@]} - 1; i >= 0; i--)); do
-        desk_stop "${DESK_PIDS[$i]}"
+        _desk_stop_pid "${DESK_PIDS[$i]}"
     done
     DESK_PIDS=()
+}
+
+desk_cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -z "$DESK_FAILED" ] && _desk_has_display; then
+        desk_shot "failed" >/dev/null 2>&1 || true
+    fi
+    desk_stop_all
     if [ -n "$DESK_TMP" ]; then rm -rf "$DESK_TMP"; fi
     if [ "$status" -eq 0 ]; then echo "desktop test $DESK_NAME: passed"; fi
+}
+
+desk_poll() {
+    local tries=$(($1 * 10)) i
+    shift
+    for ((i = 0; i < tries; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
 }
 
 desk_wait_for() {
     local what="$1" seconds="$2"
     shift 2
-    local tries=$((seconds * 10)) i
-    for ((i = 0; i < tries; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    desk_fail "$what: not within $seconds s"
+    desk_poll "$seconds" "$@" || desk_fail "$what: not within $seconds s"
 }
 
 # -noreset: an X server resets when its last client leaves, and refuses
@@ -177,10 +234,12 @@ desk_start_x() {
         test -s "$DESK_TMP/display"
     export DISPLAY=":$(tr -dc '0-9' <"$DESK_TMP/display")"
     _desk_wait_helper "the display $DISPLAY answers" "$pid" "$DESK_ART/xvfb.log" 30 xdpyinfo_quiet
-    export XDG_RUNTIME_DIR="$DESK_TMP/runtime"
-    export XDG_CONFIG_HOME="$DESK_TMP/config"
-    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-    chmod 700 "$XDG_RUNTIME_DIR"
+    if [ -z "${DESK_XDG_GIVEN:-}" ]; then
+        export XDG_RUNTIME_DIR="$DESK_TMP/runtime"
+        export XDG_CONFIG_HOME="$DESK_TMP/config"
+        mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+        chmod 700 "$XDG_RUNTIME_DIR"
+    fi
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     echo "display $DISPLAY"
 }
@@ -246,9 +305,15 @@ _desk_server_port() {
 
 desk_start_server() {
     local pid
-    desk_spawn pid "$DESK_SERVER" --listen 127.0.0.1:0 >"$DESK_SERVER_LOG" 2>&1
+    desk_spawn pid "$DESK_SERVER" --listen "127.0.0.1:${1:-0}" >"$DESK_SERVER_LOG" 2>&1
     DESK_SERVER_PID="$pid"
     desk_wait_for "the sample server listens" 10 _desk_server_port
+}
+
+desk_free_port() {
+    desk_start_server
+    desk_stop "$DESK_SERVER_PID"
+    DESK_SERVER_PID=""
 }
 
 desk_start_client() {
@@ -322,7 +387,11 @@ desk_frame_extents() {
 }
 
 desk_shot() {
-    import -window root "$DESK_ART/$1.png" 2>/dev/null || return 1
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        grim "$DESK_ART/$1.png" 2>/dev/null || return 1
+    else
+        import -window root "$DESK_ART/$1.png" 2>/dev/null || return 1
+    fi
     echo "screenshot $DESK_ART/$1.png"
 }
 
