@@ -1,85 +1,9 @@
-# Shared by the tray host scripts: steps that name themselves on failure,
-# bounded polling waits, and background processes stopped on every way out.
+# Shared by the tray host scripts: a private session bus configuration, the
+# StatusNotifierItem protocol through busctl, and the keys of a host's menu.
+# Steps, waits, processes and screenshots come from the desktop suite's library.
 # shellcheck shell=bash
 
-HOSTS_STEP="start"
-HOSTS_PIDS=()
-
-step() {
-    HOSTS_STEP="$*"
-    echo "--- $HOSTS_STEP"
-}
-
-# A script may define on_failure (a last screenshot, say).
-fail() {
-    echo "FAILED at step «$HOSTS_STEP»: $*" >&2
-    if declare -F on_failure >/dev/null; then on_failure || true; fi
-    exit 1
-}
-
-# Skips the test (CTest's SKIP_RETURN_CODE) when a program it needs is missing.
-need() {
-    local program
-    for program in "$@"; do
-        command -v "$program" >/dev/null 2>&1 || {
-            echo "SKIPPED: $program is not installed"
-            exit 77
-        }
-    done
-}
-
-# wait_until SECONDS COMMAND...: polls every 0.1 s; false once the time is up.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
-
-# start_bg LOG COMMAND...: runs the command in the background, output to LOG;
-# its PID is in LAST_PID and is stopped at exit.
-start_bg() {
-    local log="$1"
-    shift
-    "$@" >"$log" 2>&1 &
-    LAST_PID=$!
-    HOSTS_PIDS+=("$LAST_PID")
-}
-
-# Stops what start_bg started, newest first: TERM, then KILL after 3 s.
-stop_all() {
-    local i pid
-    for ((i = ${#HOSTS_PIDS[@]} - 1; i >= 0; i--)); do
-        pid="${HOSTS_PIDS[i]}"
-        kill "$pid" 2>/dev/null || continue
-        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-    done
-    HOSTS_PIDS=()
-}
-
-# stop_one PID: stops one process start_bg started, reaps it and forgets it.
-stop_one() {
-    local i
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-    for i in "${!HOSTS_PIDS[@]}"; do
-        [ "${HOSTS_PIDS[i]}" != "$1" ] || unset 'HOSTS_PIDS[i]'
-    done
-    HOSTS_PIDS=("${HOSTS_PIDS[@]}")
-}
-
-is_running() { kill -0 "$1" 2>/dev/null; }
-
-# exit_status_within PID SECONDS: the exit status of a process start_bg
-# started, once it has ended; 124 when it is still running after SECONDS.
-exit_status_within() {
-    local pid="$1" seconds="$2"
-    wait_until "$seconds" bash -c "! kill -0 $pid 2>/dev/null" || return 124
-    wait "$pid"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 
 # private_bus_config DIR: writes DIR/session-bus.conf, a session bus that
 # listens in DIR (not in /tmp) and starts the services installed for sessions.
@@ -156,16 +80,16 @@ sni_unregistered() { [ -z "$(sni_items)" ]; }
 # ITEM_PATH and MENU for the other helpers.
 sni_find_menu() {
     local item expected
-    wait_until 10 sni_registered || fail "no item in RegisteredStatusNotifierItems"
+    desk_wait_for "an item in RegisteredStatusNotifierItems" 10 sni_registered
     item="$(sni_items | head -1)"
     SERVICE="${item%%/*}"
     ITEM_PATH="/${item#*/}"
     MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
-    [ "$MENU" != "/NO_DBUSMENU" ] || fail "the item exports no menu"
+    [ "$MENU" != "/NO_DBUSMENU" ] || desk_fail "the item exports no menu"
     sni_layout "$SERVICE" "$MENU" >"$1/layout-start.txt"
     expected="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"
     [ "$(cut -d'|' -f1 "$1/layout-start.txt" | paste -sd'|')" = "$expected" ] ||
-        fail "exported layout: $(cat "$1/layout-start.txt")"
+        desk_fail "exported layout: $(cat "$1/layout-start.txt")"
 }
 
 # sni_states_are "Включить|STATE Выключить|STATE": the exported items 4 and 5.
@@ -176,11 +100,9 @@ sni_states() { sni_layout "$SERVICE" "$MENU" | paste -sd' '; }
 
 # sni_ended_cleanly PID: the client ended with status 0 and took its item along.
 sni_ended_cleanly() {
-    local status
-    exit_status_within "$1" 20
-    status=$?
-    [ "$status" = 0 ] || fail "the client ended with status $status"
-    wait_until 10 sni_unregistered || fail "the item is still registered: $(sni_items)"
+    desk_wait_exit "$1" 20
+    [ "$DESK_STATUS" = 0 ] || desk_fail "the client ended with status $DESK_STATUS"
+    desk_poll 10 sni_unregistered || desk_fail "the item is still registered: $(sni_items)"
 }
 
 # keys_to LABEL < layout: how many Down keys reach the item in a menu that
