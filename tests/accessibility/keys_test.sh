@@ -3,11 +3,11 @@
 # active, then with the Russian one. Run under dbus-run-session.
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$ARTIFACTS"
 source "$HERE/session.sh"
-start_display
+desk_start_x 1280x1024x24
+desk_start_openbox
 setxkbmap -layout us,ru
-start_server
-start_client
+desk_start_server
+start_accessible_client
 /usr/bin/python3 "$HERE/keys_test.py"
-import -window root "$ARTIFACTS/keys_test.png"
+desk_shot keys_test

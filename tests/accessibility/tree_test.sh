@@ -2,10 +2,10 @@
 # A real AT-SPI client reads the client's windows: run under dbus-run-session.
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$ARTIFACTS"
 source "$HERE/session.sh"
-start_display
-start_server
-start_client
+desk_start_x 1280x1024x24
+desk_start_openbox
+desk_start_server
+start_accessible_client
 /usr/bin/python3 "$HERE/tree_test.py"
-import -window root "$ARTIFACTS/tree_test.png"
+desk_shot tree_test
