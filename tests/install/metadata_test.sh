@@ -4,7 +4,6 @@
 # the names they share agree with each other and with the running client.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-trap stop_started EXIT
 
 : "${KORMILUS_BUILD_DIR:?}" "${KORMILUS_SOURCE_DIR:?}" "${KORMILUS_APP_ID:?}"
 APP_ID="$KORMILUS_APP_ID"
@@ -14,6 +13,7 @@ METAINFO="$KORMILUS_BUILD_DIR/share/$APP_ID.metainfo.xml"
 CLIENT="$KORMILUS_BUILD_DIR/bin/kormilus-client"
 SERVER="$KORMILUS_BUILD_DIR/bin/kormilus-demo-server"
 SCRATCH="$(scratch_dir metadata)"
+KORMILUS_BIN_DIR="$KORMILUS_BUILD_DIR/bin" desk_begin metadata "$SCRATCH"
 
 note "desktop-file-validate"
 for entry in "$ENTRY" "$AUTOSTART"; do
@@ -47,20 +47,16 @@ done
 note "StartupWMClass against the running client"
 mkdir -p "$SCRATCH/config" "$SCRATCH/xdg" "$SCRATCH/runtime"
 chmod 700 "$SCRATCH/runtime"
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$SCRATCH/display" >"$SCRATCH/xvfb.log" 2>&1 &
-STARTED_PIDS+=($!)
-wait_for 10 grep -q '[0-9]' "$SCRATCH/display" || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
-export DISPLAY=":$(tr -dc '0-9' <"$SCRATCH/display")"
+desk_start_x 800x600x24
 # A closed port: the client shows its question box and waits, with its window up.
 XDG_CONFIG_HOME="$SCRATCH/config" XDG_CONFIG_DIRS="$SCRATCH/xdg" XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-    QT_QPA_PLATFORM=xcb "$CLIENT" --server 127.0.0.1:1 >"$SCRATCH/client.log" 2>&1 &
-STARTED_PIDS+=($!)
+    QT_QPA_PLATFORM=xcb desk_spawn client "$CLIENT" --server 127.0.0.1:1 >"$SCRATCH/client.log" 2>&1
 class_shown() { xwininfo -root -tree 2>/dev/null | grep -q "(\"kormilus-client\" \"$(key StartupWMClass)\")"; }
-wait_for 15 class_shown || {
+desk_poll 15 class_shown || {
     xwininfo -root -tree >&2 || true
     fail "no window of class $(key StartupWMClass) appeared"
 }
-stop_started
+desk_stop_all
 
 note "manual pages read without warnings and name every option of --help"
 for program in kormilus-client kormilus-demo-server; do

@@ -5,7 +5,7 @@
 # every program runs with its settings folders in the scratch folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-trap stop_started EXIT
+trap desk_stop_all EXIT
 
 : "${KORMILUS_BUILD_DIR:?}" "${KORMILUS_APP_ID:?}" "${KORMILUS_VERSION:?}"
 APP_ID="$KORMILUS_APP_ID"
@@ -97,9 +97,9 @@ note "the unpacked client against the unpacked server"
 # start_server <log>: leaves the port in PORT. Not run in a $(...) subshell,
 # so that the server's PID is the test's to stop.
 start_server() {
-    "$SCRATCH/root/usr/bin/kormilus-demo-server" --listen 127.0.0.1:0 >"$1" 2>&1 &
-    STARTED_PIDS+=($!)
-    wait_for 10 grep -q 'Слушаю 127.0.0.1:' "$1" || { cat "$1" >&2; fail "the server did not start"; }
+    local pid
+    desk_spawn pid "$SCRATCH/root/usr/bin/kormilus-demo-server" --listen 127.0.0.1:0 >"$1" 2>&1
+    desk_poll 10 grep -q 'Слушаю 127.0.0.1:' "$1" || { cat "$1" >&2; fail "the server did not start"; }
     grep -q "Данные: $SCRATCH/root/usr/share/kormilus-demo-server/kormilus-demo-data.txt" "$1" ||
         { cat "$1" >&2; fail "the unpacked server did not read its unpacked data"; }
     PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1")"
@@ -117,12 +117,10 @@ run_client() {
     local before
     before="$(grep -c 'GetDishTables' "$server_log" || true)"
     XDG_CONFIG_HOME="$HOME_CONFIG" XDG_CONFIG_DIRS="$SYSTEM_CONFIG" XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-        QT_QPA_PLATFORM=offscreen "$SCRATCH/root/usr/bin/kormilus-client" "$@" \
-        >>"$SCRATCH/client.log" 2>&1 &
-    CLIENT_PID=$!
-    STARTED_PIDS+=("$CLIENT_PID")
+        QT_QPA_PLATFORM=offscreen desk_spawn CLIENT_PID "$SCRATCH/root/usr/bin/kormilus-client" "$@" \
+        >>"$SCRATCH/client.log" 2>&1
     more_requests() { [ "$(grep -c 'GetDishTables' "$server_log")" -gt "$before" ]; }
-    wait_for 20 more_requests ||
+    desk_poll 20 more_requests ||
         { cat "$server_log" "$SCRATCH/client.log" >&2; fail "no first request reached $server_log"; }
     kill -TERM "$CLIENT_PID"
     wait "$CLIENT_PID" 2>/dev/null || true
@@ -150,7 +148,7 @@ rm "$SYSTEM_CONFIG/Кормилус.conf"
 run_client "$SCRATCH/server-b.log" --server "127.0.0.1:$PORT_B"
 stored "$PORT_B" || fail "the --server connection was not stored"
 echo "--server 127.0.0.1:$PORT_B over the last connection; now stored"
-stop_started
+desk_stop_all
 
 # Port 400 is privileged: a normal user is told the way out. As root the
 # server runs as nobody, from a copy that nobody can reach.
