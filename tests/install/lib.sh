@@ -1,7 +1,7 @@
 # Shared by the install tests: failing with a message, and a scratch folder
-# under the build tree that goes away with the test. Bounded waits (desk_poll)
-# and the processes a test starts (desk_spawn, desk_stop_all) come from the
-# desktop suite's library.
+# under the build tree that goes away with the test. Bounded waits (desk_poll),
+# the processes a test starts (desk_spawn, desk_stop_all), the display and the
+# sample server on a free port come from the desktop suite's library.
 # shellcheck shell=bash
 
 source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"

@@ -94,15 +94,16 @@ fi
 # unpacked client connects to it, offscreen, through each step of the address
 # precedence that the settings files decide.
 note "the unpacked client against the unpacked server"
-# start_server <log>: leaves the port in PORT. Not run in a $(...) subshell,
-# so that the server's PID is the test's to stop.
+# start_server <log>: the unpacked server on a free port; leaves the port in
+# PORT. Not run in a $(...) subshell, so that the server's PID is the test's
+# to stop.
+DESK_SERVER="$SCRATCH/root/usr/bin/kormilus-demo-server"
 start_server() {
-    local pid
-    desk_spawn pid "$SCRATCH/root/usr/bin/kormilus-demo-server" --listen 127.0.0.1:0 >"$1" 2>&1
-    desk_poll 10 grep -q 'Слушаю 127.0.0.1:' "$1" || { cat "$1" >&2; fail "the server did not start"; }
+    DESK_SERVER_LOG="$1"
+    desk_start_server
     grep -q "Данные: $SCRATCH/root/usr/share/kormilus-demo-server/kormilus-demo-data.txt" "$1" ||
         { cat "$1" >&2; fail "the unpacked server did not read its unpacked data"; }
-    PORT="$(sed -n 's/.*Слушаю 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1")"
+    PORT="$DESK_PORT"
 }
 HOME_CONFIG="$SCRATCH/config"
 SYSTEM_CONFIG="$SCRATCH/xdg"
