@@ -94,6 +94,9 @@ DESK_PORT=""
 DESK_STATUS=""
 DESK_FAILED=""
 
+# The scripts' polling helper, poll_until.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+
 desk_begin() {
     DESK_NAME="$1"
     local bin="${KORMILUS_BIN_DIR:?KORMILUS_BIN_DIR names the folder of the built programs}"
@@ -174,17 +177,14 @@ desk_stop() {
     DESK_PIDS=("${DESK_PIDS[@]}")
 }
 
+_desk_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 _desk_stop_pid() {
     local pid="$1"
     [ -n "$pid" ] || return 0
     if kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null || true
-        local i
-        for i in $(seq 1 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
+        poll_until 50 _desk_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
     fi
     wait "$pid" 2>/dev/null || true
 }
@@ -208,13 +208,9 @@ desk_cleanup() {
 }
 
 desk_poll() {
-    local tries=$(($1 * 10)) i
+    local seconds="$1"
     shift
-    for ((i = 0; i < tries; i++)); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
+    poll_until $((seconds * 10)) "$@"
 }
 
 desk_wait_for() {
@@ -267,12 +263,8 @@ _desk_wm_running() { _desk_has "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/nu
 _desk_wait_helper() {
     local what="$1" pid="$2" log="$3" seconds="$4"
     shift 4
-    local i
-    for ((i = 0; i < seconds * 10; i++)); do
-        if "$@"; then return 0; fi
-        kill -0 "$pid" 2>/dev/null || desk_fail "$what: it ended; its log: $(tail -5 "$log")"
-        sleep 0.1
-    done
+    poll_until --alive "$pid" $((seconds * 10)) "$@" && return 0
+    _desk_gone "$pid" && desk_fail "$what: it ended; its log: $(tail -5 "$log")"
     desk_fail "$what: not within $seconds s; its log: $(tail -5 "$log")"
 }
 
