@@ -25,10 +25,7 @@ expect_clean_end() {
     [ "$DESK_STATUS" -eq 0 ] || desk_fail "the client ended with status $DESK_STATUS"
     desk_wait_no_icon
 }
-close_window() {  # openbox closes the active window on Alt+F4
-    desk_focus "$(desk_mapped_window "$1")"
-    desk_key alt+F4
-}
+close_window() { desk_close "$(desk_mapped_window "$1")" "$2"; }
 
 desk_step "run 1: «Выход» by keyboard, answered Нет"
 start_client
@@ -42,8 +39,7 @@ desk_wait_icon 2
 kill -0 "$DESK_CLIENT_PID" || desk_fail "the client ended after Нет"
 
 desk_step "run 1: the calorie window closed, answered Нет"
-close_window "$CALORIE"
-desk_wait_mapped "Tobrik"
+close_window "$CALORIE" "Tobrik"
 desk_shot 02-close-question
 desk_key Escape
 desk_wait_unmapped "$CALORIE"
@@ -65,8 +61,7 @@ desk_step "run 1: the main window closed, answered Да"
 desk_open_tray_menu
 desk_tray_menu_click feat
 desk_wait_mapped "Клиент"
-close_window "Клиент"
-desk_wait_mapped "Сервер рецептур"
+close_window "Клиент" "Сервер рецептур"
 desk_key Return  # Да is the default button
 expect_clean_end
 
@@ -86,7 +81,6 @@ desk_wait_mapped "Tobrik"
 desk_key Return
 desk_wait_mapped "Предварительный просмотр "
 desk_shot 04-preview
-close_window "$CALORIE"
-desk_wait_mapped "Tobrik"
+close_window "$CALORIE" "Tobrik"
 desk_key Return
 expect_clean_end

@@ -74,6 +74,8 @@
 #   desk_click ID X Y [BTN]  moves the pointer into window ID at (X, Y) and clicks
 #                            (button 1 unless given; 3 is the right button).
 #   desk_focus ID            activates a window through the window manager.
+#   desk_close ID QUESTION   Alt+F4 to the window once it has the focus, until
+#                            the window QUESTION is mapped.
 #   desk_poll SECS CMD...    polls CMD every 0.1 s until it succeeds; false once
 #                            the time is up.
 #   desk_wait_for DESC SECS CMD...  the same, failing the test with DESC.
@@ -397,6 +399,23 @@ desk_click() {
 }
 
 desk_focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1"; }
+
+# Closes a window as a person does, Alt+F4 to the window manager, and waits
+# for the question it asks (a window of that name). On a loaded machine the
+# focus can arrive after the key, which then goes to another window or
+# nowhere: so the key goes only once the window has the focus, and again, at
+# most three times, while no question comes.
+_desk_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
+desk_close() {
+    local id="$1" question="$2" try
+    for try in 1 2 3; do
+        desk_focus "$id"
+        desk_poll 2 _desk_is_active "$id" || true
+        desk_key alt+F4
+        desk_poll 5 desk_is_mapped "$question" && return 0
+    done
+    desk_fail "window «$question» is mapped: not after Alt+F4 three times"
+}
 
 # The sample server logs each request as "<tag>REQUEST → REPLY".
 desk_server_saw() { grep -qF -- "$1" "$DESK_SERVER_LOG"; }

@@ -27,8 +27,7 @@ desk_wait_mapped "Клиент"
 desk_shot 02-main-window
 
 desk_step "closing it asks, and Да ends the program"
-desk_key alt+F4
-desk_wait_mapped "Сервер рецептур"
+desk_close "$(desk_mapped_window "Клиент")" "Сервер рецептур"
 desk_key Return
 desk_wait_exit "$DESK_CLIENT_PID" 20
 [ "$DESK_STATUS" -eq 0 ] || desk_fail "the client ended with status $DESK_STATUS"

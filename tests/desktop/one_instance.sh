@@ -36,9 +36,7 @@ desk_shot 01-calorie-forward
 [ "$(icons_in_tray)" -eq 1 ] || desk_fail "$(icons_in_tray) icons in the tray"
 
 desk_step "with the calorie window closed, a second start shows the main window"
-desk_focus "$(desk_mapped_window "$CALORIE")"
-desk_key alt+F4
-desk_wait_mapped "Tobrik"
+desk_close "$(desk_mapped_window "$CALORIE")" "Tobrik"
 desk_key Escape  # Нет: only the calorie window closes
 desk_wait_unmapped "$CALORIE"
 second_start 2

@@ -78,8 +78,7 @@ desk_open_tray_menu
 desk_key Down Down Return
 desk_wait_mapped "Клиент"
 desk_shot 06-feat
-desk_key alt+F4  # openbox closes the active window: the exit question
-desk_wait_mapped "Сервер рецептур"
+desk_close "$(desk_mapped_window "Клиент")" "Сервер рецептур"  # the exit question
 desk_key Escape  # Нет
 desk_wait_unmapped "Сервер рецептур"
 desk_is_mapped "Клиент" || desk_fail "the main window went after Нет"
