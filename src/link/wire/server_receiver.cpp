@@ -1,5 +1,7 @@
 #include "link/wire/server_receiver.h"
 
+#include <algorithm>
+
 #include "link/base/cp1251.h"
 #include "link/wire/reply_routing.h"
 
@@ -95,6 +97,12 @@ void ServerReceiver::dispatchComplete() {
                 m_services.log.AddToLog(kOverlongDroppedLine);
                 break;
             case ReceiveBuffer::Frame::Message: {
+                // The old dish list goes before the new one's text is decoded.
+                const QString head =
+                    decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
+                if (ReplyKindOf(head) == ReplyKind::Dishes) {
+                    m_services.target.dishesReplyBegins();
+                }
                 // Decoded before the dispatch: a nested arrival may move the buffer.
                 const bool large = bytes.size() >= kLargeMessageBytes;
                 QString message;
