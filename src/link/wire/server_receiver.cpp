@@ -97,14 +97,17 @@ void ServerReceiver::dispatchComplete() {
                 m_services.log.AddToLog(kOverlongDroppedLine);
                 break;
             case ReceiveBuffer::Frame::Message: {
-                // The old dish list goes before the new one's text is decoded.
+                // Decoded before the dispatch: a nested arrival may move the buffer.
+                const bool large = bytes.size() >= kLargeMessageBytes;
+                // The old dish list goes before the new one's text is decoded;
+                // for a long reply its memory goes back to the system too, so
+                // that where the new list lands in the heap does not matter.
                 const QString head =
                     decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
                 if (ReplyKindOf(head) == ReplyKind::Dishes) {
                     m_services.target.dishesReplyBegins();
+                    if (large) releaseFreedMemory();
                 }
-                // Decoded before the dispatch: a nested arrival may move the buffer.
-                const bool large = bytes.size() >= kLargeMessageBytes;
                 QString message;
                 if (large) {
                     // A long reply's bytes go back piece by piece as they are
