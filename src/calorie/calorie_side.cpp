@@ -43,6 +43,16 @@ void CalorieSide::Fill_Dishes(const QString& payload) {
     recipes::Fill_Dishes(payload, window);
 }
 
+void CalorieSide::dishesReplyBegins() {
+    // Fill_Dishes empties the list before anything else, and nothing is shown
+    // until it has filled it, so emptying it already here changes nothing the
+    // user sees: with a base of 100 000 dishes it keeps the old list and the new
+    // reply's text from living at once. A window not loaded yet has no list.
+    if (!m_window) return;
+    const fEnergy::Busy busy(*m_window);
+    m_window->lDishes().clear();
+}
+
 void CalorieSide::receiveComposition(const QString& record) {
     fEnergy& window = loadWindow();
     const fEnergy::Busy busy(window);

@@ -53,6 +53,7 @@ public:
     // link::ReplyTarget
     void form_Bases_Bl(const QString& payload) override;
     void Fill_Dishes(const QString& payload) override;
+    void dishesReplyBegins() override;
     void receiveComposition(const QString& record) override;
     void receiveNorms(const QString& payload) override;
 

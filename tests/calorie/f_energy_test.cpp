@@ -207,6 +207,28 @@ TEST_F(EnergyTest, NoDishesDisablesTheList) {
     EXPECT_TRUE(ui().lDishes->isEnabled());
 }
 
+// Told that a dish reply has begun, the side empties the old list at once (so
+// that it does not live beside the new reply's text), asks nothing of the
+// server, and loads no window that is not there.
+TEST_F(EnergyTest, DishReplyEmptiesTheOldListBeforeItsText) {
+    side.dishesReplyBegins();
+    EXPECT_EQ(side.window(), nullptr);
+
+    basesArrive();
+    side.Fill_Dishes(QStringLiteral("Борщ<BL>Щи"));
+    ui().lDishes->setListIndex(1);
+    const QStringList sent = sender.commands;
+    side.dishesReplyBegins();
+    EXPECT_EQ(ui().lDishes->ListCount(), 0);
+    EXPECT_EQ(sender.commands, sent);
+    EXPECT_TRUE(w().isVisible());
+
+    side.Fill_Dishes(QStringLiteral("Уха"));
+    ASSERT_EQ(ui().lDishes->ListCount(), 1);
+    EXPECT_EQ(ui().lDishes->List(0), QStringLiteral("Уха"));
+    EXPECT_EQ(sender.commands, sent);
+}
+
 TEST_F(EnergyTest, PortionBoxFiltersKeysAndScalesTheFigures) {
     basesArrive();
     side.Fill_Dishes(QStringLiteral("Борщ"));

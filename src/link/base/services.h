@@ -32,6 +32,10 @@ public:
     virtual void form_Bases_Bl(const QString& payload) = 0;
     // "$Dishes=": fill the dish list.
     virtual void Fill_Dishes(const QString& payload) = 0;
+    // A "$Dishes=" reply has been framed and its text is about to be decoded;
+    // Fill_Dishes with it follows. The old dish list, which Fill_Dishes empties
+    // first, may go now, so that it does not live beside the new reply's text.
+    virtual void dishesReplyBegins() {}
     // "$HSDishes=": make the record the current composition, then show it as a
     // record that has just arrived.
     virtual void receiveComposition(const QString& record) = 0;

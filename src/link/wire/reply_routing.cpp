@@ -1,5 +1,6 @@
 #include "link/wire/reply_routing.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kormilus::link {
@@ -26,6 +27,12 @@ char16_t asciiUpper(char16_t ch) { return ch >= u'a' && ch <= u'z' ? char16_t(ch
 // The replies are compared upper-cased. The prefixes are ASCII, and no other
 // character that Windows-1251 can carry upper-cases to an ASCII letter, so
 // upper-casing the ASCII letters alone gives the same answer.
+// A head one longer than every prefix holds each prefix rule's answer, and
+// tells a whole-message rule's message from a longer one.
+static_assert(std::all_of(kRules.begin(), kRules.end(), [](const PrefixRule& rule) {
+    return rule.prefix.size() < kReplyKindHeadChars;
+}));
+
 bool startsWithUpperCased(QStringView text, QStringView prefix) {
     if (text.size() < prefix.size()) {
         return false;
@@ -38,19 +45,30 @@ bool startsWithUpperCased(QStringView text, QStringView prefix) {
     return true;
 }
 
+bool matches(const PrefixRule& rule, QStringView message) {
+    return rule.wholeMessage
+               ? message.size() == rule.prefix.size() && startsWithUpperCased(message, rule.prefix)
+               : startsWithUpperCased(message, rule.prefix);
+}
+
 }  // namespace
 
 RoutedReply RouteServerReply(QString message) {
     for (const PrefixRule& rule : kRules) {
-        if (rule.wholeMessage
-                ? message.size() == rule.prefix.size() && startsWithUpperCased(message, rule.prefix)
-                : startsWithUpperCased(message, rule.prefix)) {
+        if (matches(rule, message)) {
             // Removing from the front of an unshared string moves no characters.
             message.remove(0, rule.prefix.size());
             return {rule.kind, std::move(message)};
         }
     }
     return {ReplyKind::Unknown, std::move(message)};
+}
+
+ReplyKind ReplyKindOf(QStringView message) {
+    for (const PrefixRule& rule : kRules) {
+        if (matches(rule, message)) return rule.kind;
+    }
+    return ReplyKind::Unknown;
 }
 
 }  // namespace kormilus::link

@@ -27,4 +27,11 @@ struct RoutedReply {
 // in, so that even a message of many megabytes is not copied.
 RoutedReply RouteServerReply(QString message);
 
+// A message's kind is told by this many of its first characters: the kind of
+// that head is the kind of the whole message.
+inline constexpr qsizetype kReplyKindHeadChars = 16;
+
+// The kind RouteServerReply gives the message (or its head), without the payload.
+ReplyKind ReplyKindOf(QStringView message);
+
 }  // namespace kormilus::link

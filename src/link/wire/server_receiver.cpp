@@ -1,5 +1,7 @@
 #include "link/wire/server_receiver.h"
 
+#include <algorithm>
+
 #include "link/base/cp1251.h"
 #include "link/wire/reply_routing.h"
 
@@ -97,6 +99,15 @@ void ServerReceiver::dispatchComplete() {
             case ReceiveBuffer::Frame::Message: {
                 // Decoded before the dispatch: a nested arrival may move the buffer.
                 const bool large = bytes.size() >= kLargeMessageBytes;
+                // The old dish list goes before the new one's text is decoded;
+                // for a long reply its memory goes back to the system too, so
+                // that where the new list lands in the heap does not matter.
+                const QString head =
+                    decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
+                if (ReplyKindOf(head) == ReplyKind::Dishes) {
+                    m_services.target.dishesReplyBegins();
+                    if (large) releaseFreedMemory();
+                }
                 QString message;
                 if (large) {
                     // A long reply's bytes go back piece by piece as they are

@@ -46,12 +46,16 @@ TEST(ReplyRouting, TestsInOrderCaseInsensitiveWithPayloadOffsets) {
         {" $BB=x", ReplyKind::Unknown, " $BB=x"},
         {"$Мess=x", ReplyKind::Unknown, "$Мess=x"},  // Cyrillic "М": no letter-case match
         {"$M", ReplyKind::Unknown, "$M"},
+        {"$No_Fiz_NormDB and more", ReplyKind::Unknown, "$No_Fiz_NormDB and more"},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.message);
         const RoutedReply reply = RouteServerReply(QString::fromUtf8(c.message));
         EXPECT_EQ(int(reply.kind), int(c.kind));
         EXPECT_EQ(reply.payload, QString::fromUtf8(c.payload));
+        // The receiver tells the kind from the head of the message alone.
+        const QString head = QString::fromUtf8(c.message).left(kReplyKindHeadChars);
+        EXPECT_EQ(int(ReplyKindOf(head)), int(c.kind));
     }
 }
 

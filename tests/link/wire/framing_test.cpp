@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "link/base/protocol.h"
 #include "link/wire/byte_store.h"
@@ -109,6 +110,46 @@ TEST_F(FramingTest, LongReplyLeavesTheBufferBeforeItsDispatch) {
     EXPECT_LE(capacityDuringDispatch, std::size_t(1024 * 1024));
     EXPECT_EQ(journal.bases, QStringList({"Кафе"}));
     EXPECT_EQ(pending(), wire(u"$BB=Сто"_qs));
+}
+
+// Notes in the journal when a dish reply is announced, and how many bytes the
+// buffer still held then.
+class AnnouncingJournal : public Journal {
+public:
+    void dishesReplyBegins() override {
+        entries << QStringLiteral("dishes begin");
+        if (receiver) heldBytes.push_back(receiver->buffer().capacity());
+    }
+    const ServerReceiver* receiver = nullptr;
+    std::vector<std::size_t> heldBytes;
+};
+
+// Every dish reply, short or long, is announced before it is decoded, and no
+// other reply is; a long one while its bytes are still in the buffer.
+TEST(DishReplyAnnouncement, ComesBeforeTheDecodeOfEveryDishReplyAlone) {
+    FakeSocket socket;
+    ScriptedBoxes boxes;
+    AnnouncingJournal journal;
+    ServerReceiver receiver(socket, {boxes, journal, journal});
+    journal.receiver = &receiver;
+
+    socket.waiting =
+        wire(u"$BB=А<Ґ>$dishes=Щи<Ґ>$HSDishes=x<Ґ>$Dishes=$NO_DISHES<Ґ>$Dishes<Ґ>Dishes=y<Ґ>"_qs);
+    receiver.wC_DataArrival();
+    EXPECT_EQ(journal.entries,
+              QStringList({"bases:А", "dishes begin", "dishes:Щи", "log:Получили ХС рецептуры... ",
+                           "composition:x", "dishes begin", "dishes:$NO_DISHES",
+                           "log:Неизвестная команда сервера: $Dishes",
+                           "log:Неизвестная команда сервера: Dishes=y"}));
+
+    journal.entries.clear();
+    journal.heldBytes.clear();
+    const QString names(3 * 1024 * 1024, u'щ');
+    socket.waiting = wire(u"$DISHES="_qs + names + u"<Ґ>"_qs);
+    receiver.wC_DataArrival();
+    EXPECT_EQ(journal.entries, QStringList({"dishes begin", "dishes:" + names}));
+    ASSERT_EQ(journal.heldBytes.size(), 1u);
+    EXPECT_GE(journal.heldBytes[0], std::size_t(names.size()));
 }
 
 class BoundedFramingTest : public FramingTest {
