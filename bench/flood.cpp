@@ -11,7 +11,11 @@
 // the time until the short reply behind them is handled.
 //
 // Prints tables: median ms (with the spread, min-max), ms per MiB, and the
-// ratio of ms per MiB at 60 MiB to that at 1 MiB.
+// ratio of ms per MiB at 60 MiB to that at 1 MiB. What is shown of a reply is
+// bounded, so showing it (a box of 3000 characters, a log line) costs the same
+// at every size and weighs most at 1 MiB; the added ms per MiB from 1 to 16
+// and from 16 to 60 MiB, and their ratio, tell the cost that grows with the size
+// apart from it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,6 +43,7 @@
 #include "link/base/cp1251.h"
 #include "link/base/protocol.h"
 #include "link/main_window/f_feat.h"
+#include "link/wire/server_receiver.h"
 #include "tray/qt_tray_platform.h"
 
 namespace {
@@ -321,6 +326,10 @@ void measureFlood(int runs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The heap set up as the program's main() sets it: without it glibc's own
+    // threshold rises after the first large block is freed, and the blocks of a
+    // 1 MiB reply come warm from the heap while those of 16 and 60 MiB are fresh.
+    link::keepLargeBlocksApart();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -345,12 +354,14 @@ int main(int argc, char* argv[]) {
         "\nms from sending the reply until the window is idle again; median (min-max) of "
         "%d runs\n",
         runs);
-    std::printf("%-17s %-12s %24s %24s %24s %9s %9s %9s %7s\n", "reply", "shape", "1 MiB", "16 MiB",
-                "60 MiB", "ms/MiB 1", "ms/MiB16", "ms/MiB60", "60/1");
+    std::printf("%-17s %-12s %24s %24s %24s %9s %9s %9s %7s %9s %9s %7s\n", "reply", "shape",
+                "1 MiB", "16 MiB", "60 MiB", "ms/MiB 1", "ms/MiB16", "ms/MiB60", "60/1",
+                "+/MiB1-16", "+/MiB16-60", "ratio");
     for (const Kind& kind : kKinds) {
         if (!onlyKind.isEmpty() && onlyKind != QLatin1String(kind.name)) continue;
         for (const Shape shape : {Shape::Word, Shape::Words, Shape::Lines}) {
             double perMiB[3] = {};
+            double medians[3] = {};
             std::printf("%-17s %-12s", kind.name, shapeName(shape));
             std::fflush(stdout);
             for (int s = 0; s < 3; ++s) {
@@ -360,14 +371,18 @@ int main(int argc, char* argv[]) {
                 std::vector<double> times;
                 for (int run = 0; run < runs; ++run) times.push_back(client.handle(reply));
                 const Stats st = stats(times);
+                medians[s] = st.median;
                 perMiB[s] = st.median / double(sizes[s] / kMiB);
                 char cell[64];
                 std::snprintf(cell, sizeof cell, "%.1f (%.1f-%.1f)", st.median, st.min, st.max);
                 std::printf(" %24s", cell);
                 std::fflush(stdout);
             }
-            std::printf(" %9.2f %9.2f %9.2f %7.2f\n", perMiB[0], perMiB[1], perMiB[2],
-                        perMiB[2] / perMiB[0]);
+            const double added[2] = {
+                (medians[1] - medians[0]) / double((sizes[1] - sizes[0]) / kMiB),
+                (medians[2] - medians[1]) / double((sizes[2] - sizes[1]) / kMiB)};
+            std::printf(" %9.2f %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f\n", perMiB[0], perMiB[1],
+                        perMiB[2], perMiB[2] / perMiB[0], added[0], added[1], added[1] / added[0]);
         }
     }
     return 0;
