@@ -149,16 +149,46 @@ QByteArray encodeCp1251(QStringView text) {
     char* out = bytes.data();
     qsizetype n = 0;
     const char16_t* in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A character beyond the 16-bit range is one character, one "?".
-        if (QChar::isHighSurrogate(in[i]) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(in[i + 1])) {
-            ++i;
-            out[n++] = '?';
+    const qsizetype size = text.size();
+    // Encodes the characters from i up to stop; a pair that begins before stop
+    // is taken whole.
+    auto encodeOneByOne = [&](qsizetype& i, qsizetype stop) {
+        for (; i < stop; ++i) {
+            // A character beyond the 16-bit range is one character, one "?".
+            if (QChar::isHighSurrogate(in[i]) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+                ++i;
+                out[n++] = '?';
+                continue;
+            }
+            out[n++] = unicodeToCp1251(in[i]);
+        }
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time while they are ASCII or the letters А..я
+    // (U+0410..U+044F, the bytes 0xC0..0xFF): a name sent back to the server may
+    // be megabytes. Any other character sends its block through the table.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i notLetter = _mm_set1_epi16(short(0xFFC0));
+    const __m128i lettersStart = _mm_set1_epi16(0x0410);
+    const __m128i letterOffset = _mm_set1_epi16(0x350);
+    while (i + 8 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, notAscii), zero);
+        const __m128i letters =
+            _mm_cmpeq_epi16(_mm_and_si128(_mm_sub_epi16(block, lettersStart), notLetter), zero);
+        if (_mm_movemask_epi8(_mm_or_si128(ascii, letters)) != 0xFFFF) {
+            encodeOneByOne(i, i + 8);
             continue;
         }
-        out[n++] = unicodeToCp1251(in[i]);
+        const __m128i narrow = _mm_sub_epi16(block, _mm_and_si128(letters, letterOffset));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(narrow, narrow));
+        n += 8;
+        i += 8;
     }
+#endif
+    encodeOneByOne(i, size);
     bytes.truncate(n);
     return bytes;
 }

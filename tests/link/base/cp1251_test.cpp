@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <QString>
+#include <map>
 
 #include "link/base/cp1251.h"
 
@@ -114,6 +115,53 @@ TEST(Cp1251Test, LongTextsDecodeAsTheirSingleBytes) {
                 ASSERT_EQ(text[i].unicode(), cp1251ToUnicode(static_cast<unsigned char>(piece[i])))
                     << start << " " << length << " " << i;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kormilus::link
+
+namespace kormilus::link {
+namespace {
+
+// Long texts are encoded in blocks; every length and position must give the
+// bytes that decode back to the text, with a mark for each character outside
+// the code page (a pair, whole or cut, or a lone half) wherever it falls.
+TEST(Cp1251Test, LongTextsEncodeAsTheirSingleCharacters) {
+    std::map<char16_t, char> byteOf;
+    for (int byte = 0; byte < 256; ++byte) byteOf[cp1251ToUnicode(uchar(byte))] = char(byte);
+    QString text;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly letters and ASCII, now and then another code page character,
+        // one outside it or a pair.
+        const unsigned pick = (seed >> 16) % 64;
+        if (pick == 0) {
+            text += QString::fromUtf8("\U0001F600");
+        } else if (pick == 1) {
+            text += QChar(u'日');
+        } else {
+            text += cp1251ToUnicode(uchar(pick == 2   ? 0x80 + (seed >> 8) % 64
+                                          : pick < 32 ? 0xC0 + pick
+                                                      : pick));
+        }
+    }
+    for (int start = 0; start < 20; ++start) {
+        for (int length = 0; length + start <= text.size(); length += 3) {
+            const QStringView piece = QStringView(text).sliced(start, length);
+            QByteArray expected;
+            for (qsizetype i = 0; i < piece.size(); ++i) {
+                const char16_t ch = piece[i].unicode();
+                if (QChar::isHighSurrogate(ch) && i + 1 < piece.size() &&
+                    QChar::isLowSurrogate(piece[i + 1].unicode())) {
+                    ++i;
+                }
+                const auto found = byteOf.find(ch);
+                expected += found != byteOf.end() ? found->second : '?';
+            }
+            ASSERT_EQ(encodeCp1251(piece), expected) << start << " " << length;
         }
     }
 }
