@@ -44,6 +44,7 @@
 #include "link/base/protocol.h"
 #include "link/main_window/f_feat.h"
 #include "link/wire/server_receiver.h"
+#include "process_memory.h"
 #include "tray/qt_tray_platform.h"
 
 namespace {
@@ -285,30 +286,14 @@ Stats stats(std::vector<double> v) {
     return {median, v.front(), v.back()};
 }
 
-long statusKib(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
-    }
-    return -1;
-}
-
-// The peak resident memory is counted afresh from here on.
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 void measureFlood(int runs) {
     std::printf("\n100 MB without an end marker, then a short unknown reply (%d runs)\n", runs);
     std::printf("%-8s %12s %12s %14s %10s\n", "run", "RSS before", "peak", "peak - before", "ms");
     for (int run = 1; run <= runs; ++run) {
         Client client;
         QCoreApplication::processEvents();
-        const long before = statusKib("VmRSS:");
-        resetPeak();
+        const long before = bench::statusKib("VmRSS:");
+        bench::resetPeak();
         // Marker-less bytes (no "<" among them), sent in pieces as a server would.
         const QByteArray piece(1 << 20, 'x');
         const int target = client.feat().probes + 1;
@@ -317,7 +302,7 @@ void measureFlood(int runs) {
         client.server().send(kMarker + link::encodeCp1251(kProbe) + kMarker);
         Client::spinUntil([&] { return client.feat().probes >= target; });
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const long peak = statusKib("VmHWM:");
+        const long peak = bench::statusKib("VmHWM:");
         std::printf("%-8d %8.1f MiB %8.1f MiB %10.1f MiB %10.1f\n", run, before / 1024.0,
                     peak / 1024.0, (peak - before) / 1024.0, ms);
     }

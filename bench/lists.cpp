@@ -33,6 +33,7 @@
 #include "link/base/cp1251.h"
 #include "link/base/protocol.h"
 #include "link/wire/server_receiver.h"
+#include "process_memory.h"
 #include "recipe_data.h"
 #include "search/lower_case_index.h"
 
@@ -248,22 +249,6 @@ struct Client {
 Client* g_client = nullptr;
 QByteArray* g_reply = nullptr;
 
-long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
-    }
-    return -1;
-}
-
-// Starts the kernel's count of the peak resident size (VmHWM) anew.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 void BM_FillDishesFromReply(benchmark::State& state) {
     for (auto _ : state) {
         g_client->receiver.receive(*g_reply);
@@ -373,14 +358,14 @@ int main(int argc, char** argv) {
     // for each load.
     ::malloc_trim(0);
     std::printf("memory (kB) with %d dishes (the reply %ld kB); before the first load VmRSS %ld\n",
-                kDishes, long(dishes.size() / 1024), statusKb("VmRSS:"));
+                kDishes, long(dishes.size() / 1024), bench::statusKib("VmRSS:"));
     std::printf("%-10s %12s %12s\n", "load", "peak VmHWM", "then VmRSS");
     for (int load = 1; load <= 7; ++load) {
-        resetPeak();
+        bench::resetPeak();
         client.receiver.receive(dishes);
         Client::settle();
         std::printf("%-10s %12ld %12ld\n", load == 1 ? "first" : qPrintable(QString::number(load)),
-                    statusKb("VmHWM:"), statusKb("VmRSS:"));
+                    bench::statusKib("VmHWM:"), bench::statusKib("VmRSS:"));
         std::fflush(stdout);
     }
     std::printf("needles (the entry each selects, -1 none):");
