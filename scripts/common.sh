@@ -16,7 +16,7 @@ KORMILUS_PACKAGES=(
     # The tray on StatusNotifierItem hosts (tests/hosts/): Xfce's panel, sway with waybar.
     openbox xfce4-panel sway waybar grim wtype qt6-wayland dbus-daemon systemd python3
     # Accessibility tests (tests/accessibility/): a real AT-SPI client and both keyboard groups.
-    dbus at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
+    dbus dbus-bin at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
 )
 
 # poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s
