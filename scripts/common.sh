@@ -17,6 +17,9 @@ KORMILUS_PACKAGES=(
     openbox xfce4-panel sway waybar grim wtype qt6-wayland dbus-daemon systemd python3
     # Accessibility tests (tests/accessibility/): a real AT-SPI client and both keyboard groups.
     dbus dbus-bin at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
+    # The report page (tests/desktop/report_page.sh): the clock of a running program
+    # moved on (libfaketime), and a dark and a high-contrast palette (qt6ct).
+    faketime qt6ct
 )
 
 # poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s

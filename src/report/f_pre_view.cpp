@@ -183,7 +183,7 @@ void fPreView::Form_Load(const ReportSource& report) {
     Init_Scroll();
     Show_Printers(*m_cPrinters);
     PictureSurface PI;
-    Form_Kkal(PI, report, m_options.today);
+    Form_Kkal(PI, report, m_options.today());
     m_page = PI.finish();
     m_PI->setTextLines(PI.textLines());
     m_PI->update();
@@ -273,7 +273,7 @@ void fPreView::cmdPrint_Click() {
     bool printed = false;
     if (current.isEmpty()) {
         // No printer: what a Linux user expects of "print" is a PDF file.
-        const QString fileName = m_options.askPdfFileName(defaultPdfFileName(m_options.today));
+        const QString fileName = m_options.askPdfFileName(defaultPdfFileName(m_options.today()));
         if (fileName.isEmpty()) {
             return;
         }

@@ -24,7 +24,9 @@ class PageView;
 
 // What a preview asks of the system; tests replace parts of it.
 struct PreviewOptions {
-    QDate today = QDate::currentDate();
+    // Today's date, asked each time it is needed: the program runs for days, and
+    // a page drawn on Wednesday bears Wednesday's date.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
     std::function<PrinterList()> printers = installedPrinters;
     // The PDF file to write when there is no printer; empty means cancelled.
     // By default a save dialog that suggests the given name.

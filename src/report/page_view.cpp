@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "link/base/qt_accessibility.h"
+#include "report/picture_surface.h"
 
 namespace kormilus::report {
 namespace {
@@ -57,7 +58,8 @@ void PageView::setTextLines(const QStringList& lines) { m_text = lines.join(u'\n
 
 void PageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), kPageSheet);
+    painter.setPen(kPageInk);
     painter.drawPicture(0, 0, m_page);
 }
 

@@ -22,7 +22,12 @@ PictureSurface::PictureSurface() : m_size(pagePixelSize()) {
     m_picture.setBoundingRect(QRect(QPoint(0, 0), m_size));
     m_painter.begin(&m_picture);
     m_painter.setClipRect(QRect(QPoint(0, 0), m_size));
-    m_painter.setPen(Qt::black);
+    // A picture records a pen only when it changes, and its painter starts with
+    // a black one: set apart from that, the black ink is recorded, and the page
+    // replays black wherever it is painted, whatever colour the painter there
+    // starts with (a widget's is the theme's text colour).
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setPen(kPageInk);
     m_painterFont.name.clear();
     m_painterFont.points = -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPainter>
 #include <QPicture>
@@ -9,6 +10,10 @@
 #include "report/page_text.h"
 
 namespace kormilus::report {
+
+// A report page is black on white in every theme, on screen as on paper.
+inline constexpr QColor kPageInk = QColor(0, 0, 0);
+inline constexpr QColor kPageSheet = QColor(255, 255, 255);
 
 // The page surface PI: a retained vector picture of one page in screen pixels.
 // The preview paints it, and a printer replays it at its own resolution, so the

@@ -47,7 +47,7 @@ ListReportSource sampleReport() {
 
 PreviewOptions optionsWith(PrinterList printers) {
     PreviewOptions options;
-    options.today = kToday;
+    options.today = [] { return kToday; };
     options.printers = [printers] { return printers; };
     options.askPdfFileName = [](const QString&) { return QString(); };
     return options;
@@ -369,6 +369,96 @@ TEST_F(PreviewTest, WithoutAPrinterEachClickSavesOnePdfPage) {
         EXPECT_TRUE(text.contains(QStringLiteral("Итого:"))) << name;
     }
     delete preview.data();
+}
+
+// The program runs in the tray for days with the options it was given at start:
+// the date is asked when a page is drawn and when a file name is suggested.
+TEST_F(PreviewTest, DateIsTodaysWhenThePageIsDrawnAndWhenTheNameIsSuggested) {
+    const ListReportSource report = sampleReport();
+    QDate clock(2026, 12, 21);
+    PreviewOptions options = optionsWith({});
+    options.today = [&clock] { return clock; };
+    QStringList suggested;
+    options.askPdfFileName = [&](const QString& name) {
+        suggested << name;
+        return QString();
+    };
+    const auto visitDate = [&](const fPreView& preview) {
+        const QString text =
+            printToPdf(preview.page(), folder.filePath(QStringLiteral("dated.pdf")));
+        return QRegularExpression(QStringLiteral("Дата посещения: (\\d+ \\S+ \\d+ г\\.)"))
+            .match(text)
+            .captured(1);
+    };
+    QPointer<fPreView> monday = shown(report, options);
+    auto* button = monday->findChild<QToolButton*>(QStringLiteral("cmdPrint"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    clock = QDate(2026, 12, 23);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<fPreView> wednesday = shown(report, options);
+    EXPECT_EQ(visitDate(*monday), QStringLiteral("21 декабря 2026 г."))
+        << "a page keeps the date it was drawn on";
+    EXPECT_EQ(visitDate(*wednesday), QStringLiteral("23 декабря 2026 г."));
+    EXPECT_EQ(suggested, (QStringList{QStringLiteral("Калорийность 2026-12-21.pdf"),
+                                      QStringLiteral("Калорийность 2026-12-23.pdf")}));
+    delete monday.data();
+    delete wednesday.data();
+}
+
+// Pixels of the shown page darker than mid grey, inside the part of the page
+// that holds the heading (x 60..700, y 60..200 of the page).
+int darkPixelsOfTheHeading(QWidget* page) {
+    const QImage image = page->grab().toImage();
+    int dark = 0;
+    for (int y = 60; y < std::min(200, image.height()); ++y) {
+        for (int x = 60; x < std::min(700, image.width()); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+        }
+    }
+    return dark;
+}
+
+// A report page is black on white in every theme; the controls around it
+// follow the theme.
+TEST_F(PreviewTest, PageIsBlackOnWhiteWhateverThePalette) {
+    const ListReportSource report = sampleReport();
+    const QPalette given = QApplication::palette();
+    const auto palette = [](QColor window, QColor text) {
+        QPalette palette(text, window);
+        for (const auto role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText}) {
+            palette.setColor(role, text);
+        }
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            palette.setColor(role, window);
+        }
+        palette.setColor(QPalette::Dark, window.lighter(150));
+        return palette;
+    };
+    const struct {
+        const char* name;
+        QPalette palette;
+    } themes[] = {
+        {"the default", given},
+        {"dark", palette(QColor(0x30, 0x2f, 0x2e), QColor(0xe7, 0xe4, 0xe0))},
+        {"high contrast", palette(Qt::black, Qt::white)},
+    };
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        QApplication::setPalette(theme.palette);
+        QPointer<fPreView> preview = shown(report, optionsWith({}));
+        auto* page = preview->findChild<QWidget*>(QStringLiteral("PI"));
+        ASSERT_NE(page, nullptr);
+        const QImage image = page->grab().toImage();
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white)) << "the sheet is white";
+        // The heading's three lines of 10- and 14-point text: thousands of pixels.
+        EXPECT_GT(darkPixelsOfTheHeading(page), 1000);
+        auto* back = preview->findChild<QWidget*>(QStringLiteral("piBack"));
+        EXPECT_EQ(back->palette().color(QPalette::Window), theme.palette.color(QPalette::Dark))
+            << "the viewport around the page follows the theme";
+        delete preview.data();
+    }
+    QApplication::setPalette(given);
 }
 
 TEST_F(PreviewTest, PrinterThatCannotStartIsReportedInABox) {
