@@ -18,6 +18,9 @@ public:
     explicit EntryListBox(search::EntryList& list) : m_list(list) {}
     void clear() override { m_list.clear(); }
     void addItem(const QString& text) override { m_list.addItem(text); }
+    void setItems(const QString& text, QStringView separator) override {
+        m_list.setEntries(text, separator);
+    }
     int count() const override { return m_list.ListCount(); }
     void selectIndex(int i) override;
     void setEnabled(bool enabled) override { m_list.setEnabled(enabled); }

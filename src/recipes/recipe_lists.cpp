@@ -49,13 +49,12 @@ void Fill_Dishes(const QString& payload, RecipeListWindow& window) {
     // of 100 000 dishes, two lists at once would double the peak of a reload.
     ListBox& lDishes = window.lDishes();
     lDishes.clear();
-    const QStringList dishes = splitText(payload, kSepBL);
     if (equalsIgnoringAsciiCase(payload, u"$NO_DISHES")) {
         lDishes.addItem(kNoDishesEntry);
         lDishes.setEnabled(false);
         return;
     }
-    for (const QString& dish : dishes) lDishes.addItem(dish);
+    lDishes.setItems(payload, kSepBL);
     lDishes.setEnabled(true);
     window.showWindow();
 }

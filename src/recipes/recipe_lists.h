@@ -15,6 +15,10 @@ public:
     virtual void clear() = 0;
     // Adds an entry at the end, shown as plain text.
     virtual void addItem(const QString& text) = 0;
+    // Replaces every entry by the pieces of `text` cut at `separator`, as
+    // splitText cuts them; a list of 100 000 dishes is filled in one go from
+    // the reply itself.
+    virtual void setItems(const QString& text, QStringView separator) = 0;
     virtual int count() const = 0;
     // Selects entry i (0 is the first). Contract: this raises the list's click
     // handling exactly as a selection by the user does, once, and before it

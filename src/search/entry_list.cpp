@@ -11,24 +11,29 @@
 namespace kormilus::search {
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : m_entries.count();
+}
+
+QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const {
+    return row >= 0 && row < m_entries.count() && column == 0 && !parent.isValid()
+               ? createIndex(row, column)
+               : QModelIndex();
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if ((role != Qt::DisplayRole && role != kWholeTextRole) || !index.isValid() ||
-        index.row() >= m_entries.size()) {
+        index.row() >= m_entries.count()) {
         return QVariant();
     }
     // The view lays out what it shows: of a long entry only its beginning. The
     // search, the selected text, the tooltip and what is sent back use the
     // whole entry.
-    const QString& entry = m_entries.at(index.row());
-    if (role == kWholeTextRole) return entry;
-    if (link::isShownWhole(entry)) return entry;
+    const QStringView entry = m_entries.entry(index.row());
+    if (role == kWholeTextRole || link::isShownWhole(entry)) return entry.toString();
     // Made once: its note counts the characters of what may be megabytes.
     auto shown = m_shownLong.constFind(index.row());
     if (shown == m_shownLong.constEnd())
-        shown = m_shownLong.insert(index.row(), link::shownText(entry));
+        shown = m_shownLong.insert(index.row(), link::shownText(entry.toString()));
     return *shown;
 }
 
@@ -39,11 +44,17 @@ Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void EntryListModel::setEntries(QStringList entries) {
+void EntryListModel::setEntries(const QStringList& entries) {
     beginResetModel();
     m_shownLong.clear();
-    m_entries = std::move(entries);
-    m_lower.assign(m_entries);
+    m_entries.assign(entries);
+    endResetModel();
+}
+
+void EntryListModel::setEntries(QString text, QStringView separator) {
+    beginResetModel();
+    m_shownLong.clear();
+    m_entries.assign(std::move(text), separator);
     endResetModel();
 }
 
@@ -51,14 +62,13 @@ void EntryListModel::append(const QStringList& entries) {
     if (entries.isEmpty()) {
         return;
     }
-    if (m_entries.isEmpty()) {
+    if (m_entries.count() == 0) {
         setEntries(entries);
         return;
     }
-    const int first = int(m_entries.size());
+    const int first = m_entries.count();
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    m_entries += entries;
-    m_lower.append(entries);
+    m_entries.append(entries);
     endInsertRows();
 }
 
@@ -93,13 +103,14 @@ EntryList::~EntryList() { selectionModel()->disconnect(this); }
 
 int EntryList::ListCount() const {
     flushPending();
-    return int(m_model->entries().size());
+    return m_model->entries().count();
 }
 
 QString EntryList::List(int index) const {
     flushPending();
-    return index >= 0 && index < m_model->entries().size() ? m_model->entries().at(index)
-                                                           : QString();
+    return index >= 0 && index < m_model->entries().count()
+               ? m_model->entries().entry(index).toString()
+               : QString();
 }
 
 int EntryList::ListIndex() const {
@@ -120,7 +131,7 @@ void EntryList::setListIndex(int index) {
 
 int EntryList::findEntry(const QString& lowerText, int from, int step) const {
     flushPending();
-    return m_model->lowerCaseIndex().find(lowerText, from, step);
+    return m_model->entries().find(lowerText, from, step);
 }
 
 void EntryList::clear() {
@@ -138,9 +149,14 @@ void EntryList::addItem(const QString& text) {
     m_pending << text;
 }
 
-void EntryList::setEntries(QStringList entries) {
+void EntryList::setEntries(const QStringList& entries) {
     m_pending.clear();
-    m_model->setEntries(std::move(entries));
+    m_model->setEntries(entries);
+}
+
+void EntryList::setEntries(QString text, QStringView separator) {
+    m_pending.clear();
+    m_model->setEntries(std::move(text), separator);
 }
 
 QString EntryList::text() const { return List(ListIndex()); }

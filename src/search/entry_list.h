@@ -14,27 +14,32 @@ class QKeyEvent;
 
 namespace kormilus::search {
 
-// The entries of a list box: plain texts, also kept lower-cased once per fill
-// so that a search keystroke over a large base is one scan.
+// The entries of a list box: plain texts, kept as one text and lower-cased
+// once per fill so that a search keystroke over a large base is one scan. A
+// row's string is made when the view or a reader asks for it.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The view lays out every row after each fill; this asks the model
+    // nothing through virtual calls.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Replaces every entry in one reset.
-    void setEntries(QStringList entries);
+    // Replace every entry in one reset: by the entries given, or by the pieces
+    // of `text` cut at `separator` (see LowerCaseIndex::assign).
+    void setEntries(const QStringList& entries);
+    void setEntries(QString text, QStringView separator);
     // Adds entries at the end in one insertion.
     void append(const QStringList& entries);
-    const QStringList& entries() const { return m_entries; }
-    const LowerCaseIndex& lowerCaseIndex() const { return m_lower; }
+    const LowerCaseIndex& entries() const { return m_entries; }
 
 private:
-    QStringList m_entries;
-    LowerCaseIndex m_lower;
+    LowerCaseIndex m_entries;
     mutable QHash<int, QString> m_shownLong;  // what long entries show, by row
 };
 
@@ -58,7 +63,9 @@ public:
 
     void clear();
     void addItem(const QString& text);
-    void setEntries(QStringList entries);
+    void setEntries(const QStringList& entries);
+    // The pieces of `text` cut at `separator`, as recipes::splitText cuts them.
+    void setEntries(QString text, QStringView separator);
     // The text of the selected entry, or the empty text.
     QString text() const;
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <memory>
 
+#include "link/base/cp1251.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace kormilus::search {
 namespace {
-
-constexpr QChar kEntryEnd = QChar(u'\0');
 
 const std::array<char16_t, 0x10000>& lowerTable() {
     static const std::unique_ptr<std::array<char16_t, 0x10000>> table = [] {
@@ -27,12 +27,82 @@ const std::array<char16_t, 0x10000>& lowerTable() {
     return *table;
 }
 
+// The code of each character's lower case in the code page, kNoCode where the
+// code page has none; U+0000 keeps code 0, that of the gaps.
+constexpr quint16 kNoCode = 0x100;
+
+const std::array<quint16, 0x10000>& codeTable() {
+    static const std::unique_ptr<std::array<quint16, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<quint16, 0x10000>>();
+        t->fill(kNoCode);
+        std::vector<quint16> byteOf(0x10000, kNoCode);
+        for (int byte = 0; byte < 256; ++byte) {
+            byteOf[link::cp1251ToUnicode(static_cast<unsigned char>(byte))] = quint16(byte);
+        }
+        const auto& lower = lowerTable();
+        for (std::size_t c = 0; c < t->size(); ++c) (*t)[c] = byteOf[lower[c]];
+        return t;
+    }();
+    return *table;
+}
+
 void appendLowerCased(QString& out, QStringView text) {
     const auto& table = lowerTable();
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     for (const QChar ch : text) *dst++ = table[ch.unicode()];
+}
+
+// Codes [from, to) of the text into out; false at the first character the code
+// page has not.
+bool codeRange(const char16_t* text, qsizetype from, qsizetype to, unsigned char* out) {
+    const auto& table = codeTable();
+    const auto codeOne = [&table, text, out](qsizetype i) {
+        const quint16 code = table[text[i]];
+        out[i] = static_cast<unsigned char>(code);
+        return code != kNoCode;
+    };
+    qsizetype i = from;
+#ifdef __SSE2__
+    // Eight characters at a time where they are printable ASCII or А..я, the
+    // whole of most names: ASCII keeps its code with A..Z lowered, and А..я
+    // (U+0410..U+044F) becomes 0xC0..0xFF, the capitals raised by 0x20. The
+    // comparisons are signed, so every character is biased by 0x8000 first.
+    const __m128i bias = _mm_set1_epi16(-0x8000);
+    const auto biased = [](int value) { return _mm_set1_epi16(short(value - 0x8000)); };
+    const __m128i asciiLow = biased(0x20), asciiHigh = biased(0x7F);
+    const __m128i cyrLow = biased(0x410), cyrHigh = biased(0x44F), cyrCapitalEnd = biased(0x42F);
+    const __m128i latinLow = biased('A'), latinHigh = biased('Z');
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    const __m128i cyrShift = _mm_set1_epi16(0x410 - 0xC0);
+    for (; i + 8 <= to; i += 8) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i c = _mm_add_epi16(raw, bias);
+        const auto inRange = [&c](__m128i low, __m128i high) {
+            return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi16(c, low), _mm_cmpgt_epi16(c, high)),
+                                    _mm_set1_epi16(-1));
+        };
+        const __m128i ascii = inRange(asciiLow, asciiHigh);
+        const __m128i cyrillic = inRange(cyrLow, cyrHigh);
+        if (_mm_movemask_epi8(_mm_or_si128(ascii, cyrillic)) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 8; ++k) {
+                if (!codeOne(k)) return false;
+            }
+            continue;
+        }
+        const __m128i capital =
+            _mm_or_si128(inRange(latinLow, latinHigh),
+                         _mm_andnot_si128(_mm_cmpgt_epi16(c, cyrCapitalEnd), cyrillic));
+        __m128i code = _mm_sub_epi16(raw, _mm_and_si128(cyrillic, cyrShift));
+        code = _mm_or_si128(code, _mm_and_si128(capital, caseBit));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(code, code));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (!codeOne(i)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -46,13 +116,38 @@ QString lowerCased(QStringView text) {
 void LowerCaseIndex::clear() {
     // The memory goes too: the next list may be far shorter, or come only after
     // the old one is gone.
-    m_text = std::vector<unsigned char>();
+    m_text = QString();
     m_starts = std::vector<quint32>();
-    m_code = std::vector<unsigned char>();
-    m_characters = std::vector<char16_t>();
+    m_gap = 0;
+    m_lower = std::vector<unsigned char>();
     m_frequency = {};
     m_wide = false;
     m_wideText = QString();
+}
+
+void LowerCaseIndex::assign(QString text, QStringView separator) {
+    clear();
+    if (text.isEmpty()) return;
+    Q_ASSERT(!separator.isEmpty());
+    // A reply of realistic names has about one entry in 32 characters; the
+    // places are counted as found and the spare room given back after.
+    m_starts.reserve(std::size_t(text.size() / 32) + 1);
+    m_starts.push_back(0);
+    const QStringView view(text);
+    const QChar first = separator.front();
+    const QStringView rest = separator.mid(1);
+    const qsizetype last = view.size() - separator.size();  // the last place one may start
+    for (qsizetype at = view.indexOf(first); at >= 0 && at <= last;
+         at = view.indexOf(first, at + 1)) {
+        if (view.mid(at + 1, rest.size()) != rest) continue;
+        at += separator.size();
+        m_starts.push_back(quint32(at));
+        --at;
+    }
+    if (m_starts.capacity() > m_starts.size() + m_starts.size() / 8) m_starts.shrink_to_fit();
+    m_text = std::move(text);
+    m_gap = separator.size();
+    index(0);
 }
 
 void LowerCaseIndex::assign(const QStringList& entries) {
@@ -60,83 +155,79 @@ void LowerCaseIndex::assign(const QStringList& entries) {
     append(entries);
 }
 
-bool LowerCaseIndex::appendNarrow(const QStringList& entries) {
-    if (m_code.empty()) {
-        m_code.assign(0x10000, 0);
-        m_characters.assign(1, kEntryEnd.unicode());  // code 0
-    }
-    const std::size_t oldSize = m_text.size();
-    const std::size_t oldCount = m_starts.size();
-    std::size_t total = oldSize;
-    for (const QString& entry : entries) total += std::size_t(entry.size()) + 1;
-    m_text.resize(total);
-    m_starts.reserve(oldCount + std::size_t(entries.size()));
-    const auto& table = lowerTable();
-    unsigned char* const text = m_text.data();
-    unsigned char* out = text + oldSize;
+void LowerCaseIndex::append(const QStringList& entries) {
+    if (entries.isEmpty()) return;
+    qsizetype from = m_text.size();
+    if (m_gap == 0) m_gap = 1;
+    qsizetype total = from;
+    for (const QString& entry : entries) total += entry.size() + m_gap;
+    m_text.reserve(total);
+    m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
     for (const QString& entry : entries) {
-        m_starts.push_back(quint32(out - text));
-        for (const QChar ch : entry) {
-            const char16_t lower = table[ch.unicode()];
-            unsigned char code = m_code[lower];
-            if (code == 0 && lower != kEntryEnd.unicode()) {
-                if (m_characters.size() == 256) {
-                    m_text.resize(oldSize);
-                    m_starts.resize(oldCount);
-                    return false;
-                }
-                code = static_cast<unsigned char>(m_characters.size());
-                m_code[lower] = code;
-                m_characters.push_back(lower);
-            }
-            *out++ = code;
-        }
-        *out++ = 0;
+        if (!m_starts.empty()) m_text.append(QString(m_gap, QChar(u'\0')));
+        m_starts.push_back(quint32(m_text.size()));
+        m_text.append(entry);
     }
+    if (m_starts.size() == std::size_t(entries.size())) from = 0;
+    index(from);
+}
+
+void LowerCaseIndex::index(qsizetype from) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+    const auto gapsAfter = [this](qsizetype at) {
+        return std::upper_bound(m_starts.begin(), m_starts.end(), quint32(at));
+    };
+    if (!m_wide) {
+        m_lower.resize(std::size_t(m_text.size()));
+        unsigned char* out = m_lower.data();
+        if (codeRange(text, from, m_text.size(), out)) {
+            for (auto next = gapsAfter(from); next != m_starts.end(); ++next) {
+                std::memset(out + *next - m_gap, 0, std::size_t(m_gap));
+            }
+            countFrequencies(from);
+            return;
+        }
+        becomeWide();
+        from = 0;
+    }
+    const auto& table = lowerTable();
+    m_wideText.resize(m_text.size());
+    char16_t* out = reinterpret_cast<char16_t*>(m_wideText.data());
+    for (qsizetype i = from; i < m_text.size(); ++i) out[i] = table[text[i]];
+    for (auto next = gapsAfter(from); next != m_starts.end(); ++next) {
+        std::fill(out + *next - m_gap, out + *next, u'\0');
+    }
+}
+
+void LowerCaseIndex::countFrequencies(qsizetype from) {
+    // Which of the needle's characters are rare needs only their proportions:
+    // a long text is counted in one block of every eight.
+    constexpr qsizetype kBlock = 512;
+    const qsizetype total = qsizetype(m_lower.size());
+    const qsizetype stride = total - from > 64 * kBlock ? 8 * kBlock : kBlock;
+    const unsigned char* text = m_lower.data();
     // Four tables, so that a run of one letter does not wait on one counter.
     std::array<std::array<quint32, 256>, 4> counts{};
-    std::size_t i = oldSize;
-    for (; i + 4 <= total; i += 4) {
-        ++counts[0][text[i]];
-        ++counts[1][text[i + 1]];
-        ++counts[2][text[i + 2]];
-        ++counts[3][text[i + 3]];
+    for (qsizetype block = from; block < total; block += stride) {
+        const qsizetype end = std::min(block + kBlock, total);
+        qsizetype i = block;
+        for (; i + 4 <= end; i += 4) {
+            ++counts[0][text[i]];
+            ++counts[1][text[i + 1]];
+            ++counts[2][text[i + 2]];
+            ++counts[3][text[i + 3]];
+        }
+        for (; i < end; ++i) ++counts[0][text[i]];
     }
-    for (; i < total; ++i) ++counts[0][text[i]];
     for (std::size_t c = 0; c < 256; ++c) {
         m_frequency[c] += counts[0][c] + counts[1][c] + counts[2][c] + counts[3][c];
     }
-    return true;
 }
 
 void LowerCaseIndex::becomeWide() {
-    m_wideText.resize(qsizetype(m_text.size()));
-    char16_t* out = reinterpret_cast<char16_t*>(m_wideText.data());
-    for (const unsigned char code : m_text) *out++ = m_characters[code];
-    m_text = std::vector<unsigned char>();
-    m_code = std::vector<unsigned char>();
-    m_characters = std::vector<char16_t>();
+    m_lower = std::vector<unsigned char>();
+    m_frequency = {};
     m_wide = true;
-}
-
-void LowerCaseIndex::append(const QStringList& entries) {
-    if (!m_wide) {
-        if (appendNarrow(entries)) return;
-        becomeWide();
-    }
-    qsizetype total = size();
-    for (const QString& entry : entries) total += entry.size() + 1;
-    m_starts.reserve(m_starts.size() + std::size_t(entries.size()));
-    m_wideText.reserve(total);
-    for (const QString& entry : entries) {
-        m_starts.push_back(quint32(m_wideText.size()));
-        appendLowerCased(m_wideText, entry);
-        m_wideText.append(kEntryEnd);
-    }
-}
-
-qsizetype LowerCaseIndex::size() const {
-    return m_wide ? m_wideText.size() : qsizetype(m_text.size());
 }
 
 std::array<qsizetype, 3> LowerCaseIndex::probeFor(const std::vector<unsigned char>& needle) const {
@@ -195,8 +286,9 @@ struct ProbeLanes {
 // a few nanoseconds per character.
 qsizetype LowerCaseIndex::findForward(const std::vector<unsigned char>& needle,
                                       qsizetype from) const {
-    const unsigned char* text = m_text.data();
-    const qsizetype last = size() - qsizetype(needle.size());  // the last possible start
+    const unsigned char* text = m_lower.data();
+    const qsizetype last =
+        qsizetype(m_lower.size()) - qsizetype(needle.size());  // the last possible start
     qsizetype start = from;
 #ifdef __SSE2__
     const ProbeLanes probe(needle, probeFor(needle));
@@ -216,8 +308,8 @@ qsizetype LowerCaseIndex::findForward(const std::vector<unsigned char>& needle,
 // The same from `from` down to the first character of the text.
 qsizetype LowerCaseIndex::findBackward(const std::vector<unsigned char>& needle,
                                        qsizetype from) const {
-    const unsigned char* text = m_text.data();
-    qsizetype start = std::min(from, size() - qsizetype(needle.size()));
+    const unsigned char* text = m_lower.data();
+    qsizetype start = std::min(from, qsizetype(m_lower.size()) - qsizetype(needle.size()));
 #ifdef __SSE2__
     const ProbeLanes probe(needle, probeFor(needle));
     // The block [start - 15, start], its highest start first.
@@ -234,13 +326,6 @@ qsizetype LowerCaseIndex::findBackward(const std::vector<unsigned char>& needle,
         if (matchesAt(text, needle, start)) return start;
     }
     return -1;
-}
-
-qsizetype LowerCaseIndex::length(int entry) const {
-    const qsizetype end = std::size_t(entry) + 1 < m_starts.size()
-                              ? qsizetype(m_starts[std::size_t(entry) + 1])
-                              : size();
-    return end - m_starts[std::size_t(entry)] - 1;
 }
 
 int LowerCaseIndex::entryAt(qsizetype position) const {
@@ -260,7 +345,7 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
         }
         return -1;
     }
-    if (lower.contains(kEntryEnd)) {
+    if (lower.contains(u'\0')) {
         return -1;  // nothing typed holds it; it would match across entries
     }
     const qsizetype entryStart = qsizetype(m_starts[std::size_t(from)]);
@@ -278,9 +363,9 @@ int LowerCaseIndex::find(const QString& lowerText, int from, int step) const {
     std::vector<unsigned char> needle;
     needle.reserve(std::size_t(lower.size()));
     for (const QChar ch : lower) {
-        const unsigned char code = m_code[ch.unicode()];
-        if (code == 0) return -1;  // no entry holds that character
-        needle.push_back(code);
+        const quint16 code = codeTable()[ch.unicode()];
+        if (code == kNoCode) return -1;  // no entry holds that character
+        needle.push_back(static_cast<unsigned char>(code));
     }
     if (step > 0) {
         at = findForward(needle, entryStart);

@@ -46,6 +46,9 @@ public:
         log << "clear";
     }
     void addItem(const QString& text) override { items << text; }
+    void setItems(const QString& text, QStringView separator) override {
+        items = splitText(text, separator);
+    }
     int count() const override { return static_cast<int>(items.size()); }
     void selectIndex(int i) override {
         selected = i;

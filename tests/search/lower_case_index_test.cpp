@@ -163,6 +163,86 @@ TEST(LowerCaseIndexTest, ListOfManyDifferentCharactersFindsWhatTheEntryRuleFinds
     }
 }
 
+// A reply's text is cut into entries exactly as every record is cut: empty
+// entries kept, from the left without overlap, letter case mattering.
+TEST(LowerCaseIndexTest, TextIsCutAtItsSeparator) {
+    const struct {
+        QString text;
+        QString separator;
+        QStringList entries;
+    } cases[] = {
+        {"Борщ<BL>Щи", "<BL>", {"Борщ", "Щи"}},
+        {"", "<BL>", {}},
+        {"Щи", "<BL>", {"Щи"}},
+        {"<BL>", "<BL>", {"", ""}},
+        {"A<BL><BL>B<BL>", "<BL>", {"A", "", "B", ""}},
+        {"a<bl>b<BL", "<BL>", {"a<bl>b<BL"}},
+        {"<<BL<BL>>", "<BL>", {"<<BL", ">"}},
+        {"aaaa", "aa", {"", "", ""}},
+        {"aaa", "aa", {"", "a"}},
+    };
+    for (const auto& c : cases) {
+        LowerCaseIndex index;
+        index.assign(c.text, c.separator);
+        QStringList entries;
+        for (int i = 0; i < index.count(); ++i) entries << index.entry(i).toString();
+        EXPECT_EQ(entries, c.entries) << qPrintable(c.text);
+    }
+}
+
+// Filled from a reply's text, the index finds what the rule finds, also for
+// characters at the edges of the ranges it lower-cases eight at a time (A..Z,
+// А..я) and those beside them, for the code page's other letters (ё, ґ, ў), and
+// for needles that would run across the separator; a character the code page
+// has not makes the list a 16-bit one, added entries included.
+TEST(LowerCaseIndexTest, ReplyTextFindsWhatTheEntryRuleFinds) {
+    const QStringList entries = {
+        QStringLiteral("Суп @AZ[ `az{ ~\x7f\x1f"),
+        QStringLiteral("АЯая Ёё Ґґ Ўў ЇїІі"),
+        QString(),
+        QStringLiteral("Плов узбекский с бараниной и морковью"),
+        QStringLiteral("КАША ГРЕЧНЕВАЯ ВЯЗКАЯ НА МОЛОКЕ «Дет»"),
+        QStringLiteral("щ"),
+        QStringLiteral("Борщ<BL"),
+        QStringLiteral("BL>Суп — 2‰"),
+    };
+    QStringList needles = {QString(),
+                           QStringLiteral("щ"),
+                           QStringLiteral("щс"),
+                           QStringLiteral("щ<bl>с"),
+                           QStringLiteral("<bl"),
+                           QStringLiteral("bl>"),
+                           QStringLiteral("@az["),
+                           QStringLiteral("`az{"),
+                           QStringLiteral("аяая"),
+                           QStringLiteral("ёё ґґ ўў їїіі"),
+                           QStringLiteral("ью"),
+                           QStringLiteral("«дет»"),
+                           QStringLiteral("— 2‰"),
+                           QStringLiteral("я в"),
+                           QStringLiteral("\x1f"),
+                           QStringLiteral("ѐ")};
+    for (const bool wide : {false, true}) {
+        QStringList all = entries;
+        if (wide) all << QStringLiteral("Ѐ ѐ 汤");
+        const PlainList plain(all);
+        LowerCaseIndex index;
+        index.assign(entries.join(QStringLiteral("<BL>")), u"<BL>");
+        if (wide) index.append({all.back()});
+        ASSERT_EQ(index.count(), all.size()) << wide;
+        for (int i = 0; i < index.count(); ++i) ASSERT_EQ(index.entry(i), all[i]) << i;
+        for (const QString& needle : needles) {
+            for (int from = 0; from < all.size(); ++from) {
+                for (const int step : {+1, -1}) {
+                    EXPECT_EQ(index.find(needle, from, step), plain.findEntry(needle, from, step))
+                        << qPrintable(needle) << " from " << from << " step " << step << " wide "
+                        << wide;
+                }
+            }
+        }
+    }
+}
+
 TEST(LowerCaseIndexTest, LowerCasesCyrillicAndLatinAlike) {
     EXPECT_EQ(lowerCased(u"БОРЩ Ёж ABC ґ Ґ"), QStringLiteral("борщ ёж abc ґ ґ"));
     LowerCaseIndex index;
