@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <array>
+#include <utility>
 
 namespace kormilus::link {
 namespace {
@@ -101,8 +102,22 @@ StoredServerAddress readServerPreset() {
 }
 
 void saveLastConnection(const QString& host, const QString& port) {
-    SaveSettingValue(kServerHostSetting, host);
-    SaveSettingValue(kServerPortSetting, port);
+    // The pair worked together: it goes into the file in one write, so that
+    // the end of the program between two writes, or another instance writing
+    // the file meanwhile, cannot leave an address with another one's port.
+    QSettings settings = store();
+    settings.setFallbacksEnabled(false);
+    settings.beginGroup(SettingsSectionName(kServerHostSetting.section));
+    bool changed = false;
+    for (const auto& [setting, value] :
+         {std::pair{&kServerHostSetting, &host}, std::pair{&kServerPortSetting, &port}}) {
+        const QVariant stored = settings.value(setting->key);
+        if (stored.typeId() == QMetaType::QString && stored.toString() == *value) continue;
+        settings.setValue(setting->key, *value);
+        changed = true;
+    }
+    settings.endGroup();
+    if (changed) settings.sync();
 }
 
 }  // namespace kormilus::link

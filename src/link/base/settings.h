@@ -73,7 +73,8 @@ StoredServerAddress readLastConnection();
 // The system-wide store alone ($XDG_CONFIG_DIRS/Кормилус.conf, /etc/xdg by default).
 StoredServerAddress readServerPreset();
 // Written to the file at once, so that a program ended by log-off or a signal
-// keeps it.
+// keeps it, and both keys in one write: the file never holds an address with
+// a port it did not work with.
 void saveLastConnection(const QString& host, const QString& port);
 
 }  // namespace kormilus::link

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "link/base/settings.h"
 
@@ -146,6 +150,61 @@ TEST(SettingsTest, StoringTheStoredValueLeavesTheFileAlone) {
     saveLastConnection(u"10.1.1.1"_qs, u"400"_qs);
     EXPECT_EQ(readLastConnection().host, u"10.1.1.1"_qs);
     QFile::remove(system);
+}
+
+// Counts the times the user's settings file is replaced: QSettings writes a
+// new file beside it and renames it over the old one, once for each write.
+// The new files' creations are watched too: inotify merges two like events in
+// a row into one.
+class FileWrites {
+public:
+    FileWrites() : m_fd(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(m_fd, qgetenv("XDG_CONFIG_HOME").constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~FileWrites() { ::close(m_fd); }
+    int count() {
+        int writes = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len &&
+                    QString::fromLocal8Bit(event->name) == u"Кормилус.conf"_qs)
+                    ++writes;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return writes;
+    }
+
+private:
+    int m_fd;
+};
+
+// The address and the port of a connection go into the file together, in one
+// write, or not at all when both are stored already.
+TEST(SettingsTest, LastConnectionIsStoredInOneWrite) {
+    QFile::remove(configFile("XDG_CONFIG_HOME"));
+    SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
+    const struct {
+        const char* host;
+        const char* port;
+        int writes;
+    } cases[] = {
+        {"10.3.3.3", "4300", 1},  // both new
+        {"10.3.3.3", "4301", 1},  // the port alone
+        {"10.4.4.4", "4301", 1},  // the address alone
+        {"10.4.4.4", "4301", 0},  // stored already
+    };
+    for (const auto& c : cases) {
+        FileWrites writes;
+        saveLastConnection(QString::fromLatin1(c.host), QString::fromLatin1(c.port));
+        EXPECT_EQ(writes.count(), c.writes) << c.host << ":" << c.port;
+        EXPECT_EQ(readLastConnection().host, QString::fromLatin1(c.host));
+        EXPECT_EQ(readLastConnection().port, QString::fromLatin1(c.port));
+    }
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting), u"20"_qs);
+    QFile::remove(configFile("XDG_CONFIG_HOME"));
 }
 
 }  // namespace
