@@ -95,11 +95,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(*message));
         return app::kNoSessionExitCode;
     }
-    if (app::startsOnX11Only(session) && !app::x11DisplayAnswers()) {
-        std::fprintf(stderr, "%s\n",
-                     qUtf8Printable(app::unreachableDisplayMessage(session.display)));
+    const app::StartPlatform platform = app::chooseStartPlatform(
+        session,
+        {app::x11DisplayAnswers, [] {
+             return app::waylandDisplayAnswers(app::waylandSocketPath(
+                 qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_RUNTIME_DIR")));
+         }});
+    if (platform.message) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(*platform.message));
         return app::kNoSessionExitCode;
     }
+    if (platform.platform) qputenv("QT_QPA_PLATFORM", platform.platform->toLocal8Bit());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kormilus-client"));

@@ -48,14 +48,44 @@ std::optional<QString> missingSessionMessage(const SessionEnvironment& session) 
         "(Wayland). Запустите программу в графическом сеансе.");
 }
 
-bool startsOnX11Only(const SessionEnvironment& session) {
-    if (session.display.isEmpty()) return false;
-    const QStringList platforms = session.qpaPlatform.split(u';', Qt::SkipEmptyParts);
-    if (platforms.isEmpty()) return session.waylandDisplay.isEmpty();
-    for (const QString& platform : platforms) {
-        if (platform.section(u':', 0, 0).trimmed() != QStringLiteral("xcb")) return false;
+StartPlatform chooseStartPlatform(const SessionEnvironment& session, const DisplayProbes& probes) {
+    QStringList order = session.qpaPlatform.split(u';', Qt::SkipEmptyParts);
+    if (order.isEmpty()) {
+        if (!session.waylandDisplay.isEmpty()) order << QStringLiteral("wayland");
+        if (!session.display.isEmpty()) order << QStringLiteral("xcb");
     }
-    return true;
+    bool x11Dead = false;
+    bool waylandDead = false;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString name = order[i].section(u':', 0, 0).trimmed();
+        bool answers = true;
+        if (name == QStringLiteral("xcb")) {
+            if (session.display.isEmpty()) continue;
+            answers = !x11Dead && probes.x11();
+            x11Dead = !answers;
+        } else if (name.startsWith(QStringLiteral("wayland"))) {
+            if (session.waylandDisplay.isEmpty()) continue;
+            answers = !waylandDead && probes.wayland();
+            waylandDead = !answers;
+        }
+        if (!answers) continue;
+        // Qt itself tries the first one; a later one is named to it, so that
+        // it does not try (and warn about) those before.
+        if (i == 0) return {};
+        return {std::nullopt, order[i].trimmed()};
+    }
+    if (!x11Dead && !waylandDead) return {};  // nothing asked: Qt's own platform
+    if (!waylandDead) return {unreachableDisplayMessage(session.display), std::nullopt};
+    if (!x11Dead) {
+        return {QStringLiteral("Не удаётся подключиться к графическому сеансу WAYLAND_DISPLAY=%1: "
+                               "композитор Wayland не отвечает.")
+                    .arg(session.waylandDisplay),
+                std::nullopt};
+    }
+    return {QStringLiteral("Не удаётся подключиться к графическому сеансу: X-сервер DISPLAY=%1 "
+                           "и композитор Wayland WAYLAND_DISPLAY=%2 не отвечают.")
+                .arg(session.display, session.waylandDisplay),
+            std::nullopt};
 }
 
 QString unreachableDisplayMessage(const QString& display) {
@@ -63,6 +93,12 @@ QString unreachableDisplayMessage(const QString& display) {
                "Не удаётся подключиться к графическому сеансу DISPLAY=%1: "
                "X-сервер не отвечает.")
         .arg(display);
+}
+
+QString waylandSocketPath(const QString& waylandDisplay, const QString& runtimeDir) {
+    if (waylandDisplay.startsWith(u'/')) return waylandDisplay;
+    if (runtimeDir.isEmpty()) return {};
+    return runtimeDir + u'/' + waylandDisplay;
 }
 
 QString instanceServerName(quint32 userId, const SessionEnvironment& session,

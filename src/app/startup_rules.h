@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The rules of the program's start, free of any toolkit: whether there is a
@@ -22,11 +23,29 @@ struct SessionEnvironment {
 std::optional<QString> missingSessionMessage(const SessionEnvironment& session);
 inline constexpr int kNoSessionExitCode = 1;
 
-// Whether the start will use X11 alone, so that a DISPLAY nobody answers on
-// would make Qt abort: then the display is tried first.
-bool startsOnX11Only(const SessionEnvironment& session);
+// Whether a display answers: asked only when the start needs to know.
+struct DisplayProbes {
+    std::function<bool()> x11;      // the X server of DISPLAY
+    std::function<bool()> wayland;  // the compositor of WAYLAND_DISPLAY
+};
+// How the start reaches its session. Qt tries its platforms in order (those of
+// QT_QPA_PLATFORM, else Wayland when WAYLAND_DISPLAY is set, then X11 when
+// DISPLAY is) and aborts, or warns in English, when one of them does not
+// answer. So the displays are asked first, in Qt's order, up to the first that
+// answers.
+struct StartPlatform {
+    // Set when no display answers: the line to print, and the start ends.
+    std::optional<QString> message;
+    // Set when a platform before the one that answers would fail: the
+    // platform to start on instead (for QT_QPA_PLATFORM).
+    std::optional<QString> platform;
+};
+StartPlatform chooseStartPlatform(const SessionEnvironment& session, const DisplayProbes& probes);
 // The line to print when the X display named by DISPLAY does not answer.
 QString unreachableDisplayMessage(const QString& display);
+// The compositor's socket named by WAYLAND_DISPLAY: a path, or a name in the
+// runtime folder; empty when there is none to name.
+QString waylandSocketPath(const QString& waylandDisplay, const QString& runtimeDir);
 
 // The local server of the running instance of one user on one display. Two
 // starts meet when, and only when, they have the same user and the same display

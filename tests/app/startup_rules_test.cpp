@@ -41,29 +41,79 @@ TEST(StartupRulesTest, AGraphicalSessionIsFoundWhereThePlatformHasItsDisplay) {
     }
 }
 
-TEST(StartupRulesTest, TheDisplayIsTriedFirstOnlyWhereX11IsTheOnlyWay) {
+// The displays are asked in Qt's order up to the first that answers; a start
+// where none answers ends with a line naming the dead ones, one where a later
+// platform answers is sent there, so Qt neither aborts nor warns.
+TEST(StartupRulesTest, TheStartGoesToTheFirstDisplayThatAnswers) {
+    enum Outcome { kQtChooses, kOnPlatform, kNoX11, kNoWayland, kNeither };
     struct Case {
         const char* display;
         const char* wayland;
         const char* platform;
-        bool x11Only;
+        bool x11Answers;
+        bool waylandAnswers;
+        Outcome outcome;
+        const char* startOn;  // kOnPlatform
+        const char* asked;    // the displays asked, in order: "x", "w"
     };
     const Case cases[] = {
-        {":0", "", "", true},
-        {":0", "wayland-0", "", false},  // Qt may take Wayland
-        {":0", "wayland-0", "xcb", true},
-        {":0", "", "offscreen", false},
-        {":0", "", "wayland;xcb", false},
-        {"", "", "xcb", false},  // no display at all: the other message
+        {":0", "", "", true, false, kQtChooses, "", "x"},
+        {":0", "", "", false, false, kNoX11, "", "x"},
+        {":0", "wayland-0", "", false, true, kQtChooses, "", "w"},       // Qt takes Wayland
+        {":0", "wayland-0", "", true, false, kOnPlatform, "xcb", "wx"},  // a stale WAYLAND_DISPLAY
+        {":0", "wayland-0", "", false, false, kNeither, "", "wx"},
+        {"", "wayland-0", "", false, false, kNoWayland, "", "w"},
+        {"", "wayland-0", "", false, true, kQtChooses, "", "w"},
+        {":0", "wayland-0", "xcb", true, false, kQtChooses, "", "x"},
+        {":0", "wayland-0", "xcb", false, true, kNoX11, "", "x"},
+        {":0", "", "offscreen", false, false, kQtChooses, "", ""},
+        {":0", "wayland-0", "wayland;xcb", true, false, kOnPlatform, "xcb", "wx"},
+        {":0", "", "wayland;xcb", true, false, kOnPlatform, "xcb", "x"},  // no WAYLAND_DISPLAY
+        {":0", "wayland-1", "wayland-egl; xcb:nograb", true, false, kOnPlatform, "xcb:nograb",
+         "wx"},
+        {":0", "", "xcb:nograb", false, false, kNoX11, "", "x"},
+        {"", "wayland-0", "wayland;offscreen", false, false, kOnPlatform, "offscreen", "w"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(startsOnX11Only({QString::fromUtf8(c.display), QString::fromUtf8(c.wayland),
-                                   QString::fromUtf8(c.platform)}),
-                  c.x11Only)
-            << c.display << " " << c.wayland << " " << c.platform;
+        std::string asked;
+        const DisplayProbes probes{[&] {
+                                       asked += 'x';
+                                       return c.x11Answers;
+                                   },
+                                   [&] {
+                                       asked += 'w';
+                                       return c.waylandAnswers;
+                                   }};
+        const SessionEnvironment session{QString::fromUtf8(c.display), QString::fromUtf8(c.wayland),
+                                         QString::fromUtf8(c.platform)};
+        const StartPlatform start = chooseStartPlatform(session, probes);
+        const auto where = testing::Message()
+                           << "DISPLAY=" << c.display << " WAYLAND_DISPLAY=" << c.wayland
+                           << " QT_QPA_PLATFORM=" << c.platform;
+        EXPECT_EQ(asked, c.asked) << where;
+        EXPECT_EQ(start.platform.value_or(QString()), QString::fromUtf8(c.startOn)) << where;
+        const QString message = start.message.value_or(QString());
+        EXPECT_EQ(message.isEmpty(), c.outcome == kQtChooses || c.outcome == kOnPlatform) << where;
+        if (message.isEmpty()) continue;
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Не удаётся подключиться к графическому сеансу")))
+            << where;
+        EXPECT_EQ(message.contains(QStringLiteral(" DISPLAY=") + session.display),
+                  c.outcome == kNoX11 || c.outcome == kNeither)
+            << where;
+        EXPECT_EQ(message.contains(QStringLiteral("WAYLAND_DISPLAY=") + session.waylandDisplay),
+                  c.outcome == kNoWayland || c.outcome == kNeither)
+            << where;
     }
     EXPECT_TRUE(
         unreachableDisplayMessage(QStringLiteral(":93")).contains(QStringLiteral("DISPLAY=:93")));
+}
+
+TEST(StartupRulesTest, TheWaylandSocketIsInTheRuntimeFolderUnlessAPathIsGiven) {
+    EXPECT_EQ(waylandSocketPath(u"wayland-1"_qs, u"/run/user/1000"_qs),
+              u"/run/user/1000/wayland-1"_qs);
+    EXPECT_EQ(waylandSocketPath(u"/srv/wl/socket"_qs, u"/run/user/1000"_qs), u"/srv/wl/socket"_qs);
+    EXPECT_EQ(waylandSocketPath(u"wayland-1"_qs, QString()), QString()) << "nowhere to look";
 }
 
 TEST(StartupRulesTest, StartsMeetOnlyForTheSameUserAndDisplay) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# No graphical session, or a DISPLAY nobody answers on: one Russian line and
-# status 1, instead of Qt's abort; --help and --version still work.
+# No graphical session, or a DISPLAY or WAYLAND_DISPLAY nobody answers on: one
+# Russian line and status 1, instead of Qt's abort; a stale WAYLAND_DISPLAY
+# beside a live DISPLAY starts on X11 without a word from Qt; --help and
+# --version still work.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 desk_begin no_display
@@ -31,6 +33,39 @@ cat "$DESK_ART/out.txt"
 [ "$status" -eq 1 ] || desk_fail "status $status, not 1"
 _desk_has "$(cat "$DESK_ART/out.txt")" "Не удаётся подключиться к графическому сеансу" ||
     desk_fail "no Russian message"
+
+desk_step "a WAYLAND_DISPLAY no compositor serves"
+# A socket left by a compositor that ended (it refuses), and a name with no
+# socket at all.
+python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1])' \
+    "$DESK_TMP/wayland-left"
+for wayland in wayland-left wayland-none; do
+    status=0
+    env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$wayland" XDG_RUNTIME_DIR="$DESK_TMP" \
+        "$DESK_CLIENT" >"$DESK_ART/out.txt" 2>&1 || status=$?
+    cat "$DESK_ART/out.txt"
+    [ "$status" -eq 1 ] || desk_fail "$wayland: status $status, not 1"
+    out="$(cat "$DESK_ART/out.txt")"
+    _desk_has "$out" "Не удаётся подключиться к графическому сеансу WAYLAND_DISPLAY=$wayland" ||
+        desk_fail "$wayland: no Russian message"
+    [ "$(wc -l <"$DESK_ART/out.txt")" -eq 1 ] || desk_fail "$wayland: more than the one line"
+done
+
+desk_step "a stale WAYLAND_DISPLAY beside a live DISPLAY: X11, without Qt's warnings"
+desk_start_x 800x600x24
+desk_free_port
+on_x11=""
+desk_spawn on_x11 env WAYLAND_DISPLAY=wayland-left "$DESK_CLIENT" --server "127.0.0.1:$DESK_PORT" \
+    >"$DESK_ART/x11.txt" 2>&1
+# No tray on this display: the main window waits on the task bar.
+has_main_window() { [ -n "$(desk_window_ids "Клиент")" ]; }
+desk_wait_for "the main window exists" 15 has_main_window
+kill -0 "$on_x11" || desk_fail "the client ended: $(cat "$DESK_ART/x11.txt")"
+desk_stop "$on_x11"
+cat "$DESK_ART/x11.txt"
+if grep -qiE "wayland|qt\.qpa|platform plugin" "$DESK_ART/x11.txt"; then
+    desk_fail "Qt warned: $(cat "$DESK_ART/x11.txt")"
+fi
 
 desk_step "--help and --version need no display"
 run_bare --version
