@@ -119,13 +119,15 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(link::featIcon());
 
     // One instance per user and display: a second start hands over and ends.
-    app::SingleInstance instance(app::instanceServerName(quint32(getuid()), session,
-                                                         qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    app::SingleInstance instance(
+        app::instancePlace(quint32(getuid()), session, qEnvironmentVariable("XDG_RUNTIME_DIR")));
     if (instance.handOverToRunning()) {
         std::printf("%s\n", qUtf8Printable(app::kAlreadyRunningLine));
         return 0;
     }
     instance.listen();
+    // Why a socket of another user was passed over, in one line.
+    if (!instance.note().isEmpty()) std::fprintf(stderr, "%s\n", qUtf8Printable(instance.note()));
 
     // The calorie side first: the main window routes the replies to it. It is
     // given the main window's services before the load connects, so before any

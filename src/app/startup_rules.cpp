@@ -102,16 +102,22 @@ QString waylandSocketPath(const QString& waylandDisplay, const QString& runtimeD
 }
 
 QString instanceServerName(quint32 userId, const SessionEnvironment& session,
-                           const QString& runtimeDir) {
+                           const QString& privateFolder, const QString& sharedFolder) {
     // X11 first, as Qt chooses it first when both are there.
     const QString display = !session.display.isEmpty()
                                 ? QStringLiteral("x") + withoutScreen(session.display)
                                 : QStringLiteral("w") + session.waylandDisplay;
     const QString name = QStringLiteral("kormilus-client-%1-%2").arg(userId).arg(nameSafe(display));
-    const QString path = runtimeDir + u'/' + name;
-    // A local socket's path holds at most 107 bytes; past that Qt cannot listen.
-    if (runtimeDir.isEmpty() || path.toLocal8Bit().size() > kMaxSocketPath) return name;
+    const QString path = privateFolder + u'/' + name;
+    // A local socket's path holds at most 107 bytes.
+    if (privateFolder.isEmpty() || path.toLocal8Bit().size() > kMaxSocketPath) {
+        return sharedFolder + u'/' + name;
+    }
     return path;
+}
+
+QString ownInstanceFolder(quint32 userId, const QString& sharedFolder) {
+    return sharedFolder + QStringLiteral("/kormilus-%1").arg(userId);
 }
 
 }  // namespace kormilus::app

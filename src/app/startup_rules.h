@@ -47,14 +47,18 @@ QString unreachableDisplayMessage(const QString& display);
 // runtime folder; empty when there is none to name.
 QString waylandSocketPath(const QString& waylandDisplay, const QString& runtimeDir);
 
-// The local server of the running instance of one user on one display. Two
-// starts meet when, and only when, they have the same user and the same display
-// (":0" and ":0.0" are the same display, the screen does not count). Under
-// runtimeDir (XDG_RUNTIME_DIR, private to the user) when it is given and the
-// socket's path fits there, else a name that Qt puts in the shared temporary
-// folder, marked with the user id.
+// The socket of the running instance of one user on one display. Two starts
+// meet when, and only when, they have the same user and the same display
+// (":0" and ":0.0" are the same display, the screen does not count). In the
+// user's private folder when one is given and the socket's path fits there,
+// else in the shared folder (the temporary folder, where any account may take
+// a name first), marked with the user id.
 QString instanceServerName(quint32 userId, const SessionEnvironment& session,
-                           const QString& runtimeDir);
+                           const QString& privateFolder, const QString& sharedFolder);
+// The private folder made for the user in the shared folder when the runtime
+// folder (XDG_RUNTIME_DIR) is not there or not the user's: su, cron and some
+// display managers start programs so.
+QString ownInstanceFolder(quint32 userId, const QString& sharedFolder);
 
 // What a second start sends to the running instance, which then brings its
 // window forward (the calorie window while it is open, else the main window)

@@ -120,7 +120,7 @@ TEST(StartupRulesTest, StartsMeetOnlyForTheSameUserAndDisplay) {
     const auto name = [](quint32 user, const char* display, const char* wayland = "") {
         return instanceServerName(user,
                                   {QString::fromUtf8(display), QString::fromUtf8(wayland), {}},
-                                  QStringLiteral("/run/user/1000"));
+                                  QStringLiteral("/run/user/1000"), QStringLiteral("/tmp"));
     };
     EXPECT_EQ(name(1000, ":0"), name(1000, ":0.0")) << "the screen is not another display";
     EXPECT_EQ(name(1000, "host:10.1"), name(1000, "host:10"));
@@ -134,13 +134,15 @@ TEST(StartupRulesTest, StartsMeetOnlyForTheSameUserAndDisplay) {
     EXPECT_EQ(name(1000, ":0", "wayland-0"), name(1000, ":0"));
 
     EXPECT_EQ(name(1000, ":0.0"), QStringLiteral("/run/user/1000/kormilus-client-1000-x%3a0"));
-    const QString shared = instanceServerName(1000, {QStringLiteral(":0"), {}, {}}, QString());
-    EXPECT_FALSE(shared.contains(u'/')) << "Qt places a bare name in the temporary folder";
-    EXPECT_TRUE(shared.contains(QStringLiteral("1000")));
-    // A runtime folder too deep for a socket's path: the shared folder instead.
-    const QString deep = instanceServerName(1000, {QStringLiteral(":0"), {}, {}},
-                                            QStringLiteral("/tmp/") + QString(100, u'd'));
+    const QString shared =
+        instanceServerName(1000, {QStringLiteral(":0"), {}, {}}, QString(), u"/tmp"_qs);
+    EXPECT_EQ(shared, u"/tmp/kormilus-client-1000-x%3a0"_qs) << "no private folder";
+    // A private folder too deep for a socket's path: the shared folder instead.
+    const QString deep =
+        instanceServerName(1000, {QStringLiteral(":0"), {}, {}},
+                           QStringLiteral("/tmp/") + QString(100, u'd'), u"/tmp"_qs);
     EXPECT_EQ(deep, shared);
+    EXPECT_EQ(ownInstanceFolder(1000, u"/tmp"_qs), u"/tmp/kormilus-1000"_qs);
     // A display name cannot reach out of the folder.
     EXPECT_EQ(name(1000, "../../x:0").lastIndexOf(u'/'), QStringLiteral("/run/user/1000").size());
 }
