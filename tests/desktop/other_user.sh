@@ -134,6 +134,13 @@ said_why link "$OWN" "ссылка" "$SHARED_NAME" "занято другим п
 stop_client
 
 desk_step "idle connections use up the descriptors: the instance stays the one later starts find"
+# The sanitizers' runtime needs descriptors of its own to check a call (it
+# reads the process's memory map): without any left it reports a fault that
+# is its own. The unit test covers this path under the sanitizers.
+if ldd "$DESK_CLIENT" | grep -q libasan; then
+    echo "skipped under the sanitizers"
+    exit 0
+fi
 rm -rf "$OWN" "$SHARED_NAME"
 connections=$((connections + 1))
 start_client limit "$connections"
