@@ -9,6 +9,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QStringList>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ using namespace kormilus::link;
 using kormilus::testing::RecordingReplies;
 
 const std::string kMarker("<\xA5>", 3);
+// Runs of dispatches never return to the event loop here (there is none), so
+// every arrival is dispatched to its end, as the reference does.
+constexpr std::chrono::microseconds kNoBatchEnd = std::chrono::hours(1);
 const QString kNoNorms = QStringLiteral(
     "На сервере нет базы физиологических норм! \r"
     "Обновите программу, чтобы использовать эту функцию.");
@@ -41,7 +45,7 @@ public:
           m_segments(std::move(segments)),
           m_nestInBox(std::move(nestInBox)),
           m_limit(limit),
-          m_receiver(*this, {*this, *this, *this}, limit) {}
+          m_receiver(*this, {*this, *this, *this}, limit, kNoBatchEnd) {}
 
     void run() {
         while (m_next < m_segments.size()) {
@@ -76,6 +80,9 @@ private:
         const std::string& segment = m_segments[m_next++];
         m_waiting.append(segment.data(), qsizetype(segment.size()));
         m_receiver.wC_DataArrival(m_waiting.size());
+        if (m_receiver.dispatchPending()) {
+            return;  // boxes are open to the depth bound: the messages wait
+        }
         const QByteArrayView pending = m_receiver.buffer().pending();
         check(!pending.contains(QByteArrayView(kMarker.data(), 3)));
         check(pending.size() - 2 <= m_limit);
@@ -120,8 +127,9 @@ bool expectActions(const QString& message, QStringList& actions) {
 }
 
 // The receive handler as plainly as it can be written: the buffer is searched
-// from its front every time, and an open box lets the next arrival in just as
-// the harness does.
+// from its front every time, an open box lets the next arrival in just as the
+// harness does, and boxes nest no deeper than the bound: past it an arrival
+// waits in the socket until a box closes.
 class Reference {
 public:
     Reference(const std::vector<std::string>& segments, const std::vector<bool>& nestInBox,
@@ -137,11 +145,31 @@ public:
 
 private:
     void deliverNext() {
-        m_buffer += m_segments[m_next++];
+        m_socket += m_segments[m_next++];
+        if (m_depth < ServerReceiver::kMaxNestedDispatches) {
+            dispatch();
+        }
+    }
+
+    void dispatch() {
         for (;;) {
             const std::size_t at = m_buffer.find(kMarker);
             if (at == std::string::npos) {
-                break;
+                // The last two bytes may begin a marker and are never counted or dropped.
+                const qsizetype counted = qsizetype(m_buffer.size()) - 2;
+                if (!m_dropping && counted > m_limit) {
+                    m_actions << QStringLiteral("log:") + kOverlongDroppedLine;
+                    m_dropping = true;
+                }
+                if (m_dropping && counted > 0) {
+                    m_buffer.erase(0, std::size_t(counted));
+                }
+                if (m_socket.empty()) {
+                    return;
+                }
+                m_buffer += m_socket;
+                m_socket.clear();
+                continue;
             }
             const bool dropped = m_dropping;
             m_dropping = false;
@@ -151,17 +179,10 @@ private:
                 expectActions(decodeCp1251(QByteArrayView(message.data(), qsizetype(at))),
                               m_actions) &&
                 m_next < m_segments.size() && m_nestInBox[m_next]) {
+                ++m_depth;
                 deliverNext();
+                --m_depth;
             }
-        }
-        // The last two bytes may begin a marker and are never counted or dropped.
-        const qsizetype counted = qsizetype(m_buffer.size()) - 2;
-        if (!m_dropping && counted > m_limit) {
-            m_actions << QStringLiteral("log:") + kOverlongDroppedLine;
-            m_dropping = true;
-        }
-        if (m_dropping && counted > 0) {
-            m_buffer.erase(0, std::size_t(counted));
         }
     }
 
@@ -169,6 +190,8 @@ private:
     const std::vector<bool>& m_nestInBox;
     qsizetype m_limit;
     std::size_t m_next = 0;
+    int m_depth = 0;
+    std::string m_socket;  // arrived, not yet taken
     std::string m_buffer;
     bool m_dropping = false;
     QStringList m_actions;

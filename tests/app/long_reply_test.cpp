@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -43,6 +46,8 @@ public:
         m_timer.start(5);
     }
     QStringList shown;
+    // A test that closes the boxes itself.
+    void stop() { m_timer.stop(); }
 
 private:
     QTimer m_timer;
@@ -205,6 +210,76 @@ TEST(LongReplyTest, EveryKindAndShapeIsHandledShownBoundedAndKeptWhole) {
                 },
                 10000));
             kind.check(client, shape.text);
+        }
+    }
+}
+
+// Replies of every kind that opens a box, long or behind a long reply, each
+// followed at once by another list of bases: the second list is handled while
+// the box is still open, so its first base is asked for before the box closes.
+TEST(LongReplyTest, TheReplyBehindALongBoxReplyIsHandledWhileTheBoxIsOpen) {
+    const QByteArray asked = wire(u"$GetDishes=Вторая") + kMarker;
+    const struct {
+        const char* name;
+        QString (*reply)(const QString& text);
+    } kinds[] = {
+        {"$Mess=", [](const QString& t) { return QStringLiteral("$Mess=") + t; }},
+        {"$BB= with an empty record",
+         [](const QString& t) { return QStringLiteral("$BB=<EB>") + t; }},
+        {"$HSDishes= unreadable",
+         [](const QString& t) { return QStringLiteral("$HSDishes=") + t; }},
+        {"$Man_Norm= unusable", [](const QString& t) { return QStringLiteral("$Man_Norm=") + t; }},
+        {"$No_Fiz_NormDB behind a long unknown reply",
+         [](const QString& t) { return t + QStringLiteral("<Ґ>$No_Fiz_NormDB"); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const int mebibytes : {1, 2, 16}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(mebibytes) + " MiB");
+            Client client;
+            client.boxes.stop();
+            // Closes the box once the request has come, or after 5 s.
+            int boxesSeen = 0;
+            bool askedWhileOpen = false;
+            QElapsedTimer openFor;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                if (!openFor.isValid()) {
+                    ++boxesSeen;
+                    openFor.start();
+                }
+                const bool came = client.server.received().contains(asked);
+                // On a real display (box_replies.sh) the screen is kept once the
+                // box has been drawn, and the box stays until then.
+                const QString shots = qEnvironmentVariable("KORMILUS_SHOT_DIR");
+                if (came && !shots.isEmpty()) {
+                    const QWindow* window = box->windowHandle();
+                    if (window == nullptr || !window->isExposed() || openFor.elapsed() < 300) {
+                        return;
+                    }
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(
+                        QStringLiteral("%1/%2-%3MiB.png")
+                            .arg(shots, QString::fromLatin1(kind.name)
+                                            .section(u' ', 0, 0)
+                                            .remove(u'$')
+                                            .remove(u'='))
+                            .arg(mebibytes));
+                }
+                if (came || openFor.elapsed() > 5000) {
+                    askedWhileOpen = askedWhileOpen || came;
+                    openFor.invalidate();
+                    box->done(0);
+                }
+            });
+            closer.start(5);
+            const QString text(mebibytes * 1024 * 1024, u'ы');
+            client.server.send(wire(kind.reply(text)) + kMarker + wire(u"$BB=Вторая") + kMarker);
+            ASSERT_TRUE(client.server.waitForBytes(asked));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return boxesSeen > 0 && !openFor.isValid(); }, 10000));
+            EXPECT_EQ(boxesSeen, 1);
+            EXPECT_TRUE(askedWhileOpen);
         }
     }
 }

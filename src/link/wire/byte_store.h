@@ -23,6 +23,10 @@ public:
     std::size_t capacity() const { return m_capacity; }
 
     void append(const char* bytes, std::size_t count);
+    // Drops the bytes from `size` on.
+    void truncate(std::size_t size) {
+        if (size < m_size) m_size = size;
+    }
     // Drops the first `count` bytes; the rest moves to the front.
     void eraseFront(std::size_t count);
     // Gives back the room beyond max(size(), keep).

@@ -20,6 +20,7 @@ void ConnectionController::cCon_Click() {
     const QString host = m_parts.view.serverAddress();
     const QString port = m_parts.view.serverPort();
     m_parts.socket.Close();
+    m_parts.receiver.connectionEnded();
     m_attempt = std::pair(host, port);
     m_parts.socket.Connect(host, port);
     m_parts.log.AddToLog(QStringLiteral("Подключаемся к серверу: ") + host +
@@ -28,6 +29,7 @@ void ConnectionController::cCon_Click() {
 
 void ConnectionController::cDisCon_Click() {
     m_parts.socket.Close();
+    m_parts.receiver.connectionEnded();
     showDisconnected();
 }
 
@@ -53,6 +55,7 @@ void ConnectionController::onConnect() {
 }
 
 void ConnectionController::onClose() {
+    m_parts.receiver.connectionEnded();
     showDisconnected();
     const BoxAnswer answer =
         m_parts.boxes.message(QStringLiteral("Потеряно соединение с сервером!\r"
@@ -73,6 +76,7 @@ void ConnectionController::onDataArrival(qint64 bytesAvailable) {
 void ConnectionController::onError(qint32 number, const QString& description) {
     switch (number) {
         case kErrConnectionAborted:
+            m_parts.receiver.connectionEnded();
             ShowError(m_parts.boxes,
                       QStringLiteral("Сервер отклонил соединение\r(") + description + u')',
                       kErrorModule, kErrorProcedure, number);

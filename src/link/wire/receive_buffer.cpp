@@ -1,5 +1,6 @@
 #include "link/wire/receive_buffer.h"
 
+#include <string.h>  // memrchr
 #include <algorithm>
 #include <cstring>
 
@@ -64,6 +65,45 @@ qsizetype ReceiveBuffer::findMarker() const {
         from = at + 1;
     }
     return -1;
+}
+
+qsizetype ReceiveBuffer::endOfLastMarker() const {
+    const char* base = m_data.data();
+    // No marker starts before m_scanFrom.
+    const qsizetype first = m_scanFrom;
+    for (qsizetype end = size(); end - first >= 3;) {
+        const void* hit = ::memrchr(base + first + 1, 0xA5, std::size_t(end - 1 - (first + 1)));
+        if (hit == nullptr) {
+            return -1;
+        }
+        const qsizetype at = static_cast<const char*>(hit) - base;
+        if (base[at - 1] == '<' && base[at + 1] == '>') {
+            return at + 2;
+        }
+        end = at + 1;
+    }
+    return -1;
+}
+
+bool ReceiveBuffer::endConnection() {
+    const qsizetype tail = endOfLastMarker();
+    if (tail < 0) {
+        // The whole of the pending bytes is one unfinished message.
+        const bool passed = !m_dropping && size() - m_head > m_maxPending;
+        if (m_dropping || passed) {
+            m_head = size();
+            m_scanFrom = m_head;
+            m_dropping = false;
+        }
+        return passed;
+    }
+    // Complete messages wait in front; the bytes behind the last marker are the
+    // unfinished one.
+    if (size() - tail > m_maxPending) {
+        m_data.truncate(std::size_t(tail));
+        return true;
+    }
+    return false;
 }
 
 void ReceiveBuffer::dropPendingButTail() {

@@ -37,6 +37,13 @@ public:
 
     void append(QByteArrayView data);
 
+    // The connection that sent the bytes so far has ended. A message being
+    // dropped ends with it, and so does an unfinished one that has passed the
+    // bound; an unfinished message within the bound stays and is joined to the
+    // next connection's data. True when that cut off a message that passed the
+    // bound unnoticed so far (it deserves the log line of a dropped message).
+    bool endConnection();
+
     // Takes the next complete message, without its marker, off the front. The view
     // is valid until the next append(); a caller that may be re-entered (a modal
     // box inside the dispatch) decodes or copies it before dispatching it.
@@ -67,6 +74,8 @@ private:
     qsizetype findMarker() const;
     // Drops the pending bytes but the last two, which may begin a marker.
     void dropPendingButTail();
+    // The end of the last marker among the pending bytes, or -1.
+    qsizetype endOfLastMarker() const;
 
     ByteStore m_data;
     qsizetype m_head = 0;      // start of the bytes not yet taken

@@ -72,13 +72,12 @@ void ProcessServerCommand(const ReplyServices& services, QString message) {
 }
 
 ServerReceiver::ServerReceiver(Socket& socket, const ReplyServices& services,
-                               qsizetype maxPendingBytes)
-    : m_socket(socket), m_services(services), m_buffer(maxPendingBytes) {}
+                               qsizetype maxPendingBytes, std::chrono::microseconds batchTime)
+    : m_socket(socket), m_services(services), m_buffer(maxPendingBytes), m_batchTime(batchTime) {}
 
 void ServerReceiver::wC_DataArrival(qint64 /*bytesTotal*/) {
-    // The socket's copy of the bytes is gone before anything is dispatched, so
-    // that a reply of megabytes is held once, in the buffer.
-    m_buffer.append(m_socket.GetData());
+    // The bytes are taken from the socket once the buffer holds no complete
+    // message, so that a reply of megabytes is held once, in the buffer.
     dispatchComplete();
 }
 
@@ -87,47 +86,98 @@ void ServerReceiver::receive(QByteArrayView data) {
     dispatchComplete();
 }
 
+void ServerReceiver::connectionEnded() {
+    for (QByteArray data = m_socket.GetData(); !data.isEmpty(); data = m_socket.GetData()) {
+        m_buffer.append(data);
+    }
+    if (m_buffer.endConnection()) {
+        m_services.log.AddToLog(kOverlongDroppedLine);
+    }
+    queueResume();
+}
+
+void ServerReceiver::queueResume() {
+    if (m_resumeQueued) {
+        return;
+    }
+    m_resumeQueued = true;
+    QMetaObject::invokeMethod(
+        &m_resumeContext,
+        [this] {
+            m_resumeQueued = false;
+            dispatchComplete();
+        },
+        Qt::QueuedConnection);
+}
+
 void ServerReceiver::dispatchComplete() {
+    if (m_depth >= kMaxNestedDispatches) {
+        // The next reply waits in the buffer; the dispatch that returns when a
+        // box closes goes on with it.
+        m_pending = true;
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + m_batchTime;
     QByteArrayView bytes;
     for (;;) {
         switch (m_buffer.takeFrame(bytes)) {
-            case ReceiveBuffer::Frame::Incomplete:
-                return;
+            case ReceiveBuffer::Frame::Incomplete: {
+                const QByteArray data = m_socket.GetData();
+                if (data.isEmpty()) {
+                    m_pending = false;
+                    return;
+                }
+                m_buffer.append(data);
+                break;
+            }
             case ReceiveBuffer::Frame::Overlong:
                 m_services.log.AddToLog(kOverlongDroppedLine);
                 break;
-            case ReceiveBuffer::Frame::Message: {
-                // Decoded before the dispatch: a nested arrival may move the buffer.
-                const bool large = bytes.size() >= kLargeMessageBytes;
-                // The old dish list goes before the new one's text is decoded;
-                // for a long reply its memory goes back to the system too, so
-                // that where the new list lands in the heap does not matter.
-                const QString head =
-                    decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
-                if (ReplyKindOf(head) == ReplyKind::Dishes) {
-                    m_services.target.dishesReplyBegins();
-                    if (large) releaseFreedMemory();
-                }
-                QString message;
-                if (large) {
-                    // A long reply's bytes go back piece by piece as they are
-                    // decoded, so that they and the text (twice their size) do not
-                    // both live in full; the dispatch then builds lists of
-                    // megabytes on the text alone.
-                    message = decodeCp1251(bytes, kDecodedPieceBytes, [this](QByteArrayView piece) {
-                        m_buffer.discardTaken(piece);
-                    });
-                    m_buffer.releaseTaken();
-                } else {
-                    message = decodeCp1251(bytes);
-                }
-                ProcessServerCommand(m_services, std::move(message));
-                if (large) {
-                    releaseFreedMemory();
+            case ReceiveBuffer::Frame::Message:
+                dispatchMessage(bytes);
+                if (std::chrono::steady_clock::now() >= until) {
+                    m_pending = true;
+                    queueResume();
+                    return;
                 }
                 break;
-            }
         }
+    }
+}
+
+void ServerReceiver::dispatchMessage(QByteArrayView bytes) {
+    // Decoded before the dispatch: a nested arrival may move the buffer.
+    const bool large = bytes.size() >= kLargeMessageBytes;
+    // The old dish list goes before the new one's text is decoded; for a long
+    // reply its memory goes back to the system too, so that where the new list
+    // lands in the heap does not matter.
+    const QString head = decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
+    if (ReplyKindOf(head) == ReplyKind::Dishes) {
+        m_services.target.dishesReplyBegins();
+        if (large) releaseFreedMemory();
+    }
+    QString message;
+    if (large) {
+        // A long reply's bytes go back piece by piece as they are decoded, so
+        // that they and the text (twice their size) do not both live in full;
+        // the dispatch then builds lists of megabytes on the text alone.
+        message = decodeCp1251(bytes, kDecodedPieceBytes,
+                               [this](QByteArrayView piece) { m_buffer.discardTaken(piece); });
+        m_buffer.releaseTaken();
+    } else {
+        message = decodeCp1251(bytes);
+    }
+    // If the dispatch opens a box, its event loop runs this call and goes on
+    // with the messages behind this one.
+    queueResume();
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+    } level(m_depth);
+    ProcessServerCommand(m_services, std::move(message));
+    if (large) {
+        releaseFreedMemory();
     }
 }
 

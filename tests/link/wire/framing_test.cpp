@@ -1,6 +1,7 @@
 // The receive handler: framing at the end marker, re-entrancy, the bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using testing::FakeSocket;
 using testing::Journal;
 using testing::ScriptedBoxes;
+using testing::spinUntil;
 using testing::wire;
 
 const QByteArray kMarker = kEndMarkerBytes.toByteArray();
@@ -28,8 +30,13 @@ protected:
     void arrive(const QByteArray& bytes) {
         socket.waiting.append(bytes);
         receiver.wC_DataArrival();
+        settle();
         // However the data was cut, no complete marker is left behind.
         EXPECT_FALSE(receiver.buffer().pending().contains(kEndMarkerBytes));
+    }
+    // A long dispatch returns to the event loop before the messages behind it.
+    void settle() {
+        EXPECT_TRUE(testing::spinUntil([&] { return !receiver.dispatchPending(); }));
     }
 
     QByteArray pending() const { return receiver.buffer().pending().toByteArray(); }
@@ -112,6 +119,72 @@ TEST_F(FramingTest, LongReplyLeavesTheBufferBeforeItsDispatch) {
     EXPECT_EQ(pending(), wire(u"$BB=Сто"_qs));
 }
 
+// A box's nested loop goes on with the replies that came in the same arrival as
+// the box's own: they need no further data to be dispatched.
+TEST_F(FramingTest, RepliesBehindABoxAreDispatchedWhileItIsOpen) {
+    QStringList whileOpen;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown& box) {
+        if (box.text == u"первое"_qs) {
+            spinUntil([&] { return journal.entries.size() >= 2; }, 3000);
+            whileOpen = journal.entries;
+        }
+    };
+    socket.waiting = wire(u"$Mess=первое<Ґ>$BB=А<Ґ>$Mess=второе<Ґ>$Dishes=y<Ґ>$BB=Б"_qs);
+    receiver.wC_DataArrival();
+    EXPECT_EQ(whileOpen, QStringList({"bases:А", "dishes:y"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"первое", "второе"}));
+    EXPECT_EQ(pending(), wire(u"$BB=Б"_qs));
+}
+
+// Boxes opened inside one another stop at a fixed depth; the replies behind
+// wait in their places and come, in order, as boxes close. A box here stays open
+// while the next reply arrives (the server sends it once the box is shown) and
+// until that reply has been shown in a box on top or is waiting.
+TEST_F(FramingTest, NestedBoxesStopAtTheDepthBoundAndKeepTheOrder) {
+    constexpr int kBoxes = 3 * ServerReceiver::kMaxNestedDispatches;
+    int open = 0;
+    int deepest = 0;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+        deepest = std::max(deepest, ++open);
+        const std::size_t shown = boxes.shown.size();
+        socket.waiting.append(shown < kBoxes ? wire(u"$Mess=%1<Ґ>"_qs.arg(shown + 1))
+                                             : wire(u"$BB=после<Ґ>"_qs));
+        receiver.wC_DataArrival();
+        spinUntil([&] { return boxes.shown.size() > shown || receiver.dispatchPending(); }, 3000);
+        --open;
+    };
+    arrive(wire(u"$Mess=1<Ґ>"_qs));
+    ASSERT_TRUE(spinUntil([&] { return !journal.bases.isEmpty(); }));
+    ASSERT_EQ(boxes.shown.size(), std::size_t(kBoxes));
+    for (int i = 0; i < kBoxes; ++i) {
+        ASSERT_EQ(boxes.shown[i].text, QString::number(i + 1));
+    }
+    EXPECT_EQ(deepest, ServerReceiver::kMaxNestedDispatches);
+    EXPECT_EQ(journal.bases, QStringList({"после"}));
+    EXPECT_TRUE(receiver.buffer().pending().isEmpty());
+}
+
+// Many small replies in one arrival are dispatched in runs that return to the
+// event loop between them, in order, each once.
+TEST(FramingBatches, ABurstIsDispatchedInRunsInOrder) {
+    FakeSocket socket;
+    ScriptedBoxes boxes;
+    Journal journal;
+    ServerReceiver receiver(socket, {boxes, journal, journal}, ReceiveBuffer::kMaxPendingBytes,
+                            std::chrono::microseconds(0));
+    QByteArray burst;
+    for (int i = 0; i < 1000; ++i) burst += wire(u"$BB=%1<Ґ>"_qs.arg(i));
+    socket.waiting = burst;
+    receiver.wC_DataArrival();
+    EXPECT_EQ(journal.bases.size(), 1) << "a run of no time dispatches one message";
+    EXPECT_TRUE(receiver.dispatchPending());
+    ASSERT_TRUE(spinUntil([&] { return !receiver.dispatchPending(); }));
+    ASSERT_EQ(journal.bases.size(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(journal.bases[i], QString::number(i));
+    }
+}
+
 // Notes in the journal when a dish reply is announced, and how many bytes the
 // buffer still held then.
 class AnnouncingJournal : public Journal {
@@ -136,6 +209,7 @@ TEST(DishReplyAnnouncement, ComesBeforeTheDecodeOfEveryDishReplyAlone) {
     socket.waiting =
         wire(u"$BB=А<Ґ>$dishes=Щи<Ґ>$HSDishes=x<Ґ>$Dishes=$NO_DISHES<Ґ>$Dishes<Ґ>Dishes=y<Ґ>"_qs);
     receiver.wC_DataArrival();
+    ASSERT_TRUE(spinUntil([&] { return !receiver.dispatchPending(); }));
     EXPECT_EQ(journal.entries,
               QStringList({"bases:А", "dishes begin", "dishes:Щи", "log:Получили ХС рецептуры... ",
                            "composition:x", "dishes begin", "dishes:$NO_DISHES",
@@ -147,6 +221,7 @@ TEST(DishReplyAnnouncement, ComesBeforeTheDecodeOfEveryDishReplyAlone) {
     const QString names(3 * 1024 * 1024, u'щ');
     socket.waiting = wire(u"$DISHES="_qs + names + u"<Ґ>"_qs);
     receiver.wC_DataArrival();
+    ASSERT_TRUE(spinUntil([&] { return !receiver.dispatchPending(); }));
     EXPECT_EQ(journal.entries, QStringList({"dishes begin", "dishes:" + names}));
     ASSERT_EQ(journal.heldBytes.size(), 1u);
     EXPECT_GE(journal.heldBytes[0], std::size_t(names.size()));
@@ -171,6 +246,40 @@ TEST_F(BoundedFramingTest, OverlongMessageIsDroppedOnceAndFramingGoesOn) {
     // A message that just fits is kept.
     arrive(QByteArray(12, 'z') + kMarker);
     EXPECT_EQ(journal.bases.last(), QString(12, u'z'));
+}
+
+// A message being dropped, or one past the bound when the connection ends, ends
+// with its connection: the next connection's first reply is framed on its own.
+// An unfinished message within the bound still joins the next connection.
+TEST_F(BoundedFramingTest, ADroppedMessageEndsWithItsConnection) {
+    struct Case {
+        const char* name;
+        QByteArray before;  // what the ended connection sent
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"dropping", QByteArray(40, 'a'), {"log:" + kOverlongDroppedLine, "bases:next"}},
+        {"dropping after a reply",
+         wire(u"$BB=ok<Ґ>"_qs) + QByteArray(40, 'a'),
+         {"bases:ok", "log:" + kOverlongDroppedLine, "bases:next"}},
+        {"within the bound", QByteArray("$BB=x"), {"bases:x$BB=next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.entries.clear();
+        arrive(c.before);
+        receiver.connectionEnded();
+        settle();
+        arrive(wire(u"$BB=next<Ґ>"_qs));
+        EXPECT_EQ(journal.entries, c.entries);
+    }
+    // Bytes the socket still held when the connection ended are counted too.
+    journal.entries.clear();
+    socket.waiting = QByteArray(20, 'b');
+    receiver.connectionEnded();
+    settle();
+    arrive(wire(u"$BB=next<Ґ>"_qs));
+    EXPECT_EQ(journal.entries, QStringList({"log:" + kOverlongDroppedLine, "bases:next"}));
 }
 
 TEST(ReceiveBufferBound, KeepsSixtyFourMebibytesWithoutAMarker) {

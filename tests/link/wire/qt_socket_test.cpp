@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <algorithm>
 
@@ -140,6 +141,71 @@ TEST_F(LoopbackLink, DataThatArrivesWhileABoxIsOpenIsDispatchedWithoutMoreBytes)
     EXPECT_TRUE(dispatchedInsideTheBox);
 }
 
+// However long the box's own reply, the reply behind it is dispatched while the
+// box is open, without the server sending more.
+TEST_F(LoopbackLink, ReplyBehindALongBoxReplyIsDispatchedWhileTheBoxIsOpen) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    for (const int mebibytes : {1, 2, 16}) {
+        SCOPED_TRACE(mebibytes);
+        journal.bases.clear();
+        boxes.shown.clear();
+        QStringList basesWhileOpen;
+        boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+            spinUntil([&] { return !journal.bases.isEmpty(); }, 3000);
+            basesWhileOpen = journal.bases;
+        };
+        const QString text(mebibytes * 1024 * 1024, u'д');
+        server.send(wire(u"$Mess="_qs + text + u"<Ґ>$BB=Вторая<Ґ>"_qs));
+        ASSERT_TRUE(spinUntil([&] { return !journal.bases.isEmpty(); }, 20000));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.size(), text.size());
+        EXPECT_EQ(basesWhileOpen, QStringList({"Вторая"}));
+    }
+}
+
+// A server that sends each box reply once the client has shown the one before
+// (a paced flood of boxes): the boxes nest to a fixed depth, and past it the
+// next one waits until the top box is closed. The person here closes the top box
+// as soon as the next reply has come: shown on top, or waiting behind the bound.
+TEST_F(LoopbackLink, TenThousandPacedBoxesAreShownInOrderAtABoundedDepth) {
+    controller.cCon_Click();
+    ASSERT_TRUE(logHas(kConnected));
+    constexpr std::size_t kBoxes = 10000;
+    int open = 0;
+    int deepest = 0;
+    bool stalled = false;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) {
+        deepest = std::max(deepest, ++open);
+        const std::size_t shown = boxes.shown.size();
+        server.send(shown < kBoxes ? wire(u"$Mess=%1<Ґ>"_qs.arg(shown + 1))
+                                   : wire(u"$BB=После<Ґ>неизвестная<Ґ>"_qs));
+        QElapsedTimer clock;
+        clock.start();
+        // The box's own event loop, until the next reply is shown or waits.
+        while (boxes.shown.size() == shown && !receiver.dispatchPending() &&
+               !(shown == kBoxes && journal.log.size() > 2)) {
+            if (clock.elapsed() > 10000) {
+                stalled = true;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        --open;
+    };
+    server.send(wire(u"$Mess=1<Ґ>"_qs));
+    ASSERT_TRUE(spinUntil([&] { return journal.log.size() > 2 || stalled; }, 240000));
+    EXPECT_FALSE(stalled);
+    ASSERT_EQ(boxes.shown.size(), kBoxes);
+    for (std::size_t i = 0; i < kBoxes; ++i) {
+        ASSERT_EQ(boxes.shown[i].text, QString::number(i + 1));
+    }
+    EXPECT_EQ(deepest, ServerReceiver::kMaxNestedDispatches);
+    EXPECT_EQ(journal.bases, QStringList({"После"}));
+    EXPECT_EQ(journal.log.last(), u"Неизвестная команда сервера: неизвестная"_qs);
+    EXPECT_EQ(socket.State(), kStateConnected);
+}
+
 TEST_F(LoopbackLink, RepliesSentJustBeforeTheCloseAreDispatchedBeforeTheCloseBox) {
     controller.cCon_Click();
     ASSERT_TRUE(logHas(kConnected));
@@ -205,6 +271,32 @@ TEST(QtSocket, FloodIsHandedOverInChunksWholeAndInOrderBeforeTheClose) {
     EXPECT_EQ(socket.bytesTaken, flood.size()) << "the unfinished tail is handed over too";
     EXPECT_EQ(receiver.buffer().pending(), QByteArrayView("$Mess"));
     EXPECT_LE(socket.largestTaken, 2 * QtSocket::kReadChunk);
+}
+
+// A marker-less flood past the bound, then the server closes: the message being
+// dropped ends with that connection, and the first reply of the next one is
+// handled.
+TEST(QtSocket, DroppedFloodEndsWithItsConnection) {
+    LoopbackServer server;
+    QtSocket socket;
+    ScriptedBoxes boxes;
+    boxes.answers = {BoxAnswer::Yes};
+    Journal journal;
+    journal.port = server.port();
+    SocketCommandSender sender{socket, boxes};
+    ServerReceiver receiver{socket, {boxes, journal, journal}, 1024 * 1024};
+    ConnectionController controller{{socket, journal, journal, journal, boxes, sender, receiver}};
+    controller.cCon_Click();
+    ASSERT_TRUE(spinUntil([&] { return journal.log.contains(kConnected); }));
+    server.send(wire(u"$BB=Первая<Ґ>"_qs) + QByteArray(3 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(spinUntil([&] { return journal.log.contains(kOverlongDroppedLine); }));
+    server.closeClient();
+    ASSERT_TRUE(server.waitForClients(2));
+    ASSERT_TRUE(spinUntil([&] { return journal.log.count(kConnected) == 2; }));
+    server.send(wire(u"$BB=Вторая<Ґ>"_qs));
+    ASSERT_TRUE(spinUntil([&] { return journal.bases.size() == 2; }));
+    EXPECT_EQ(journal.bases, QStringList({"Первая", "Вторая"}));
+    EXPECT_EQ(journal.log.count(kOverlongDroppedLine), 1);
 }
 
 TEST(QtSocket, SendsOnlyWhenConnected) {
