@@ -244,6 +244,10 @@ void fTray::onMenuChosen(int index) {
     m_events->MenuClick(index, key);
 }
 
+void fTray::onHostChanged() {
+    if (m_loaded) m_road = menuRoadFor(m_platform.trayHost());
+}
+
 int fTray::itemCount() const { return m_cM ? m_cM->itemCount() : 0; }
 
 bool fTray::isValidIndex(qint64 index) const { return index >= 1 && index <= itemCount(); }

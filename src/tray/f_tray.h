@@ -112,7 +112,8 @@ public:
     void Unload();
 
     bool isLoaded() const { return m_loaded; }
-    // Decided by Initialise from the platform's host.
+    // Decided by Initialise from the platform's host, and again when the icon
+    // moves to another kind of host.
     MenuRoad menuRoad() const { return m_road; }
     quint32 ownerWindow() const { return m_hWndOwner; }
     // The icon record as it was sent last (or will be sent).
@@ -122,6 +123,7 @@ private:
     void onTrayNotification(quint32 mouseMessage) override;
     void onMenuOpening() override;
     void onMenuChosen(int index) override;
+    void onHostChanged() override;
     int itemCount() const;
     bool isValidIndex(qint64 index) const;
     int indexOf(const QVariant& vKey) const;

@@ -3,30 +3,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include "link/base/cp1251.h"
 
 namespace kormilus::tray {
 namespace {
 
-// Qt's own test for its D-Bus tray, made once, before Qt's first tray query:
-// Qt asks the same question at that moment and keeps the answer for the run.
-bool statusNotifierHostAtFirstQuery() {
-    static const bool answer = [] {
-        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
-        QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
-        return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
-    }();
-    return answer;
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+quint32 internAtom(xcb_connection_t* connection, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+    if (reply == nullptr) return 0;
+    const quint32 atom = reply->atom;
+    std::free(reply);
+    return atom;
 }
 
 }  // namespace
@@ -182,9 +185,13 @@ int QtPopupMenu::show(qint32 x, qint32 y, qint32 flags, bool returnChoice) {
 
 QtTrayPlatform::QtTrayPlatform(QObject* parent) : QObject(parent) {
     m_ownIcon = registerIcon(QApplication::windowIcon());
+    watchX11Tray();
 }
 
-QtTrayPlatform::~QtTrayPlatform() { delete m_tray.data(); }
+QtTrayPlatform::~QtTrayPlatform() {
+    if (m_managerAtom != 0) QCoreApplication::instance()->removeNativeEventFilter(this);
+    delete m_tray.data();
+}
 
 quint32 QtTrayPlatform::registerIcon(const QIcon& icon) {
     m_icons.push_back(icon);
@@ -197,56 +204,114 @@ QIcon QtTrayPlatform::icon(quint32 handle) const {
 }
 
 bool QtTrayPlatform::isAvailable() const {
-    statusNotifierHostAtFirstQuery();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_sni ? m_sni->isRegistered() : SniItem::hostOnBus()) return true;
+    return onX11() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 TrayHost QtTrayPlatform::trayHost() const {
-    return trayHostFor(statusNotifierHostAtFirstQuery(),
-                       QGuiApplication::platformName() == QLatin1String("xcb"));
+    return trayHostFor(m_sni ? m_sni->isRegistered() : SniItem::hostOnBus(), onX11());
+}
+
+void QtTrayPlatform::whenAvailabilityChanges(std::function<void()> handler) {
+    m_availabilityChanged = std::move(handler);
+}
+
+void QtTrayPlatform::setTitle(const QString& title) {
+    m_title = title;
+    if (m_sni) m_sni->setTitle(title);
+}
+
+QString QtTrayPlatform::takeActivationToken() {
+    return m_sni ? m_sni->takeActivationToken() : QString();
 }
 
 void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& record) {
     switch (message) {
         case NIM_ADD:
-            if (m_tray) return;
-            statusNotifierHostAtFirstQuery();
-            m_tray = new QSystemTrayIcon(this);
-            // Queued: Qt raises the activation inside the delivery of a mouse
-            // event to its own icon window, and the owner's handler may run a
-            // menu, boxes and the program's end, which removes the icon and so
-            // destroys that window while its event is still being delivered.
-            // From the event loop nothing of the icon is on the stack.
-            connect(m_tray, &QSystemTrayIcon::activated, this, &QtTrayPlatform::deliverActivation,
-                    Qt::QueuedConnection);
+            if (m_added) return;
+            m_added = true;
+            m_record = record;
+            m_sni = std::make_unique<SniItem>();
+            m_sni->setTitle(m_title);
+            m_sni->setMenu(m_menu);
+            connect(m_sni.get(), &SniItem::registeredChanged, this,
+                    &QtTrayPlatform::itemRegistrationChanged);
+            connect(m_sni.get(), &SniItem::gesture, this, &QtTrayPlatform::deliverGesture);
             apply(record, record.uFlags);
+            if (!m_sni->isRegistered()) addX11Icon();
             break;
         case NIM_MODIFY:
-            if (m_tray) apply(record, record.uFlags);
+            if (!m_added) return;
+            m_record = record;
+            apply(record, record.uFlags);
             break;
         case NIM_DELETE:
-            if (m_tray) {
-                // Hiding removes the icon at once; the object goes once back in
-                // the event loop.
-                m_tray->hide();
-                m_tray->deleteLater();
-                m_tray = nullptr;
-            }
+            if (!m_added) return;
+            m_added = false;
+            // Its name leaves the bus, and the watcher forgets the item.
+            m_sni.reset();
+            dropX11Icon();
             break;
         default:
             break;
     }
 }
 
+void QtTrayPlatform::addX11Icon() {
+    // Qt has no other tray than the X11 one here: elsewhere the icon is never
+    // shown, and isAvailable says so.
+    if (m_tray) return;
+    m_tray = new QSystemTrayIcon(this);
+    // Queued: Qt raises the activation inside the delivery of a mouse event to
+    // its own icon window, and the owner's handler may run a menu, boxes and
+    // the program's end, which removes the icon and so destroys that window
+    // while its event is still being delivered. From the event loop nothing of
+    // the icon is on the stack.
+    connect(m_tray, &QSystemTrayIcon::activated, this, &QtTrayPlatform::deliverActivation,
+            Qt::QueuedConnection);
+    apply(m_record, NIF_ICON | NIF_TIP);
+}
+
+void QtTrayPlatform::dropX11Icon() {
+    if (!m_tray) return;
+    // Hiding removes the icon at once; the object goes once back in the event
+    // loop.
+    m_tray->hide();
+    m_tray->deleteLater();
+    m_tray = nullptr;
+}
+
+void QtTrayPlatform::itemRegistrationChanged(bool registered) {
+    if (registered) {
+        dropX11Icon();
+    } else if (m_added) {
+        addX11Icon();
+    }
+    notifyHostChanged();
+    availabilityMayHaveChanged();
+}
+
+void QtTrayPlatform::availabilityMayHaveChanged() {
+    if (!m_availabilityChanged) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_availabilityChanged) m_availabilityChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void QtTrayPlatform::apply(const NotifyIconData& record, quint32 flags) {
-    if (flags & NIF_TIP) {
-        const auto end = std::find(record.szTip.cbegin(), record.szTip.cend(), '\0');
-        m_tray->setToolTip(link::decodeCp1251(
-            QByteArrayView(record.szTip.data(), std::distance(record.szTip.cbegin(), end))));
+    const auto end = std::find(record.szTip.cbegin(), record.szTip.cend(), '\0');
+    const QString tip = link::decodeCp1251(
+        QByteArrayView(record.szTip.data(), std::distance(record.szTip.cbegin(), end)));
+    if (m_sni) {
+        if (flags & NIF_TIP) m_sni->setToolTip(tip);
+        if (flags & NIF_ICON) m_sni->setIcon(icon(record.hIcon));
     }
-    if (flags & NIF_ICON) {
-        m_tray->setIcon(icon(record.hIcon));
-    }
+    if (!m_tray) return;
+    if (flags & NIF_TIP) m_tray->setToolTip(tip);
+    if (flags & NIF_ICON) m_tray->setIcon(icon(record.hIcon));
     // Qt refuses to show an icon without a picture; it appears once it has one.
     if (!m_tray->icon().isNull() && !m_tray->isVisible()) m_tray->show();
 }
@@ -258,23 +323,21 @@ CursorPoint QtTrayPlatform::GetCursorPos() {
 
 std::unique_ptr<PopupMenu> QtTrayPlatform::createPopupMenu() {
     auto menu = std::make_unique<QtPopupMenu>();
-    if (menuRoadFor(trayHost()) == MenuRoad::HostDraws) exportMenu(*menu);
+    m_menu = menu->menu();
+    if (m_sni) m_sni->setMenu(m_menu);
+    // The item draws the menu only where the host draws it, and the component
+    // listens to these only then. The host raises aboutToShow inside its
+    // AboutToShow call: the owner's mouse-down only sets item states there, so
+    // it runs at once, and the host reads the states it set. The click arrives
+    // inside the host's Event call; the command it runs may open a box, so it
+    // runs once that call has returned.
+    menu->setHostHandlers([this] { notifyMenuOpening(); },
+                          [this](int index) {
+                              QMetaObject::invokeMethod(
+                                  this, [this, index] { notifyMenuChosen(index); },
+                                  Qt::QueuedConnection);
+                          });
     return menu;
-}
-
-void QtTrayPlatform::exportMenu(QtPopupMenu& menu) {
-    if (!m_tray) return;
-    m_tray->setContextMenu(menu.menu());
-    // Qt raises aboutToShow inside the host's AboutToShow call: the owner's
-    // mouse-down only sets item states there, so it runs at once, and the host
-    // reads the states it set. The click arrives inside the host's Event call;
-    // the command it runs may open a box, so it runs once that call has returned.
-    menu.setHostHandlers([this] { notifyMenuOpening(); },
-                         [this](int index) {
-                             QMetaObject::invokeMethod(
-                                 this, [this, index] { notifyMenuChosen(index); },
-                                 Qt::QueuedConnection);
-                         });
 }
 
 void QtTrayPlatform::deliverActivation(QSystemTrayIcon::ActivationReason reason) {
@@ -298,6 +361,64 @@ void QtTrayPlatform::deliverActivation(QSystemTrayIcon::ActivationReason reason)
         default:
             break;
     }
+}
+
+void QtTrayPlatform::deliverGesture(SniItem::Gesture gesture) {
+    switch (gesture) {
+        case SniItem::Gesture::Activate:
+            notify(WM_LBUTTONDOWN);
+            notify(WM_LBUTTONUP);
+            notify(WM_LBUTTONDBLCLK);
+            break;
+        case SniItem::Gesture::SecondaryActivate:
+            notify(WM_MBUTTONDOWN);
+            break;
+        case SniItem::Gesture::ContextMenu:
+            notify(WM_RBUTTONDOWN);
+            notify(WM_RBUTTONUP);
+            break;
+    }
+}
+
+void QtTrayPlatform::watchX11Tray() {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr) return;
+    // The screen Qt's X11 tray uses: the default one of the display.
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype dot = display.lastIndexOf('.');
+    const QByteArray number = dot > display.lastIndexOf(':') ? display.mid(dot + 1) : "0";
+    m_managerAtom = internAtom(connection, "MANAGER");
+    m_trayAtom = internAtom(connection, "_NET_SYSTEM_TRAY_S" + number);
+    if (m_managerAtom == 0 || m_trayAtom == 0) {
+        m_managerAtom = 0;
+        return;
+    }
+    // A tray announces itself to the root window's structure listeners; the
+    // mask is this connection's own, so Qt's selection stays in it.
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, screen->root), nullptr);
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) |
+                         XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(attributes);
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool QtTrayPlatform::nativeEventFilter(const QByteArray& eventType, void* message,
+                                       qintptr* result) {
+    Q_UNUSED(result);
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (client->type == m_managerAtom && client->format == 32 &&
+        client->data.data32[1] == m_trayAtom) {
+        availabilityMayHaveChanged();
+    }
+    return false;
 }
 
 }  // namespace kormilus::tray

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tray/sni_item.h"
 #include "tray/tray_platform.h"
 
 class QAction;
@@ -81,21 +83,34 @@ private:
 };
 
 // What the owner of the tray needs of the desktop besides the component's own
-// operations: a handle for its icon, and whether there is a notification area.
+// operations: a handle for its icon, whether there is a notification area and
+// when that may have changed, the name a host shows for the icon, and the
+// activation token a host handed over for bringing a window forward.
 class DesktopTray : public TrayPlatform {
 public:
     virtual quint32 registerIcon(const QIcon& icon) = 0;
     virtual bool isAvailable() const = 0;
+    // Called from the event loop when a notification area appeared or went.
+    virtual void whenAvailabilityChanges(std::function<void()> handler) { Q_UNUSED(handler); }
+    virtual void setTitle(const QString& title) { Q_UNUSED(title); }
+    // Once; empty when the host gave none.
+    virtual QString takeActivationToken() { return QString(); }
 };
 
-// The notification area through QSystemTrayIcon.
+// The notification area: a StatusNotifierItem of its own where a host is on
+// the session bus (KDE Plasma, GNOME's AppIndicator extension, Xfce's panel,
+// waybar), else QSystemTrayIcon on the X11 tray. Qt decides its own kind of
+// tray once, at its first tray query, so a panel that loads after the program
+// would never get the D-Bus item from Qt; the item here registers whenever a
+// watcher with a host appears, and the X11 icon goes then. Should the watcher
+// go, the X11 icon comes back.
 //
 // Icon handles are numbers this object gives out for QIcons (registerIcon);
 // the hidden window's own icon is the application's window icon. The record's
 // tooltip is Windows-1251 and is decoded for display.
 //
-// The mouse: Qt reports only activations, so they are turned into the mouse
-// messages of the icon:
+// The mouse on the X11 tray: Qt reports only activations, so they are turned
+// into the mouse messages of the icon:
 //   Context (right button)  -> WM_RBUTTONDOWN, then WM_RBUTTONUP
 //   Trigger (left button)   -> WM_LBUTTONDOWN, then WM_LBUTTONUP
 //   DoubleClick (left)      -> WM_LBUTTONDBLCLK (Qt reports Trigger first)
@@ -104,19 +119,22 @@ public:
 // press and the release as separate moments: both messages of a click are sent
 // together, from the event loop just after Qt reported the activation.
 //
+// A StatusNotifierItem host has gestures instead of clicks. Its Activate is
+// the icon's primary action, what the double click is on the X11 tray: the
+// left button's down, up and double click. SecondaryActivate (the middle
+// button) means nothing. ContextMenu, sent by a host that draws no menu
+// (swaybar), is a right click; then the menu pops up without waiting.
+//
 // The menu: on the X11 tray it is never Qt's automatic context menu (Qt would
 // pop it up by itself at the press); the owner shows it from its mouse-down
-// handler. On a StatusNotifierItem host (MenuRoad::HostDraws) every menu this
-// platform creates becomes the icon's context menu, which Qt exports over
-// com.canonical.dbusmenu for the host to draw; its opening and the chosen item
-// come back through the notification sink, the choice one event-loop turn
-// later, so that the host's D-Bus call has its reply before any box opens. A
-// host that draws no menu (swaybar) calls ContextMenu instead, reported as
-// Context like a right click; then the menu pops up without waiting.
+// handler. Where the host draws it (MenuRoad::HostDraws), the item exports it
+// over com.canonical.dbusmenu; its opening and the chosen item come back
+// through the notification sink, the choice one event-loop turn later, so that
+// the host's D-Bus call has its reply before any box opens.
 //
 // SetForegroundWindow has nothing to do here: QMenu::exec closes the menu by
 // itself when the user clicks elsewhere.
-class QtTrayPlatform : public QObject, public DesktopTray {
+class QtTrayPlatform : public QObject, public DesktopTray, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     explicit QtTrayPlatform(QObject* parent = nullptr);
@@ -124,6 +142,9 @@ public:
 
     quint32 registerIcon(const QIcon& icon) override;
     bool isAvailable() const override;
+    void whenAvailabilityChanges(std::function<void()> handler) override;
+    void setTitle(const QString& title) override;
+    QString takeActivationToken() override;
 
     void Shell_NotifyIcon(quint32 message, const NotifyIconData& record) override;
     void SetForegroundWindow(quint32 hWnd) override { Q_UNUSED(hWnd); }
@@ -134,20 +155,39 @@ public:
     std::unique_ptr<PopupMenu> createPopupMenu() override;
     TrayHost trayHost() const override;
 
-    // The icon while it is in the notification area, else nullptr.
+    // The X11 icon while it is in the notification area, else nullptr.
     QSystemTrayIcon* trayIcon() const { return m_tray.data(); }
+    // The StatusNotifierItem while the icon is added, else nullptr.
+    SniItem* statusNotifierItem() const { return m_sni.get(); }
     QIcon icon(quint32 handle) const;
-    // Turns one activation into the icon's mouse messages (see above).
+    // Turns one activation of the X11 icon into the icon's mouse messages.
     void deliverActivation(QSystemTrayIcon::ActivationReason reason);
+    // Turns one gesture of a StatusNotifierItem host into them.
+    void deliverGesture(SniItem::Gesture gesture);
+
+    // The X11 tray's announcement (MANAGER on the root window).
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     static constexpr quint32 kHiddenWindow = 1;
     void apply(const NotifyIconData& record, quint32 flags);
-    void exportMenu(QtPopupMenu& menu);
+    void addX11Icon();
+    void dropX11Icon();
+    void itemRegistrationChanged(bool registered);
+    void availabilityMayHaveChanged();
+    void watchX11Tray();
 
     std::vector<QIcon> m_icons;  // handle n is m_icons[n - 1]
     quint32 m_ownIcon = 0;
     QPointer<QSystemTrayIcon> m_tray;
+    std::unique_ptr<SniItem> m_sni;
+    NotifyIconData m_record;  // as last sent, for an icon that moves
+    bool m_added = false;
+    QPointer<QMenu> m_menu;
+    QString m_title;
+    std::function<void()> m_availabilityChanged;
+    quint32 m_managerAtom = 0;
+    quint32 m_trayAtom = 0;
 };
 
 }  // namespace kormilus::tray

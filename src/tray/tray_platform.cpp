@@ -2,8 +2,8 @@
 
 namespace kormilus::tray {
 
-TrayHost trayHostFor(bool statusNotifierHostAtFirstQuery, bool x11) {
-    if (statusNotifierHostAtFirstQuery) return TrayHost::StatusNotifier;
+TrayHost trayHostFor(bool statusNotifierHost, bool x11) {
+    if (statusNotifierHost) return TrayHost::StatusNotifier;
     return x11 ? TrayHost::XEmbed : TrayHost::None;
 }
 

@@ -15,12 +15,11 @@ enum class TrayHost {
     StatusNotifier,  // a StatusNotifierItem host on the session bus draws the icon and its menu
 };
 
-// Which host the icon goes to. The toolkit takes the D-Bus one when, at the
-// program's first tray query, a StatusNotifierWatcher on the session bus
-// reports a registered host; it keeps that answer for the whole run, so a host
-// that appears later is never used. Without one it takes the X11 tray, which
-// only exists on X11.
-TrayHost trayHostFor(bool statusNotifierHostAtFirstQuery, bool x11);
+// Which host the icon goes to: the D-Bus one while a StatusNotifierWatcher on
+// the session bus has a host and the icon is registered with it (a watcher
+// that appears later is used when it appears); else the X11 tray, which only
+// exists on X11.
+TrayHost trayHostFor(bool statusNotifierHost, bool x11);
 
 // Who shows the icon's menu.
 enum class MenuRoad {
@@ -85,6 +84,9 @@ public:
     // MenuRoad::HostDraws only: the user chose the item with this index in the
     // host's menu. Delivered from the event loop, after the host's call returned.
     virtual void onMenuChosen(int index) { Q_UNUSED(index); }
+    // The icon moved to another kind of host (a StatusNotifierItem host that
+    // appeared, or went): trayHost() tells which.
+    virtual void onHostChanged() {}
 };
 
 // What the component needs of the desktop: the notification-area call, two
@@ -119,6 +121,9 @@ protected:
     }
     void notifyMenuChosen(int index) {
         if (m_sink != nullptr) m_sink->onMenuChosen(index);
+    }
+    void notifyHostChanged() {
+        if (m_sink != nullptr) m_sink->onHostChanged();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "link/main_window/f_feat.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,13 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
       m_connection({*m_wC, *this, m_logic, *this, m_boxes, m_sender, m_receiver}) {
     setWindowTitle(kMainWindowCaption);
     setWindowIcon(featIcon());
+    m_trayPlatform->setTitle(kProgramTitle);
+    // Started before the desktop's panel (autostart at login), the program
+    // has no tray at first; once one appears, a minimized window hides as it
+    // would have at the start.
+    m_trayPlatform->whenAvailabilityChanges([this] {
+        if (m_loaded && !m_ending && isVisible() && isMinimized()) m_logic.Form_Resize(true);
+    });
     presentAsFrame(this);
     // The places were designed for an 8-point sans serif of Arial's metrics;
     // wider faces would push the captions into the boxes beside them.
@@ -289,7 +297,19 @@ quint32 fFeat::iconHandle() { return m_trayPlatform->registerIcon(windowIcon());
 
 void fFeat::showWindow() {
     ensureControls();
+    spendActivationToken();
     show();
+}
+
+void fFeat::spendActivationToken() {
+    // A host hands the program a token for the gesture it sends next (GNOME,
+    // Plasma); on Wayland a window comes forward only with one. Qt's Wayland
+    // shell spends the one in XDG_ACTIVATION_TOKEN on the next activation,
+    // which showing a window asks for too.
+    const QString token = m_trayPlatform->takeActivationToken();
+    if (token.isEmpty() || QGuiApplication::platformName() != QLatin1String("wayland")) return;
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    if (isVisible()) activateWindow();
 }
 
 void fFeat::setWindowStateNormal() {

@@ -33,6 +33,8 @@ inline const QString kExitTitle = QStringLiteral("Сервер рецептур"
 inline const QString kAboutText =
     QStringLiteral("Сервер рецептур :: Фитнесс-расчет\rКлиентская часть");
 inline const QString kAboutTitle = QStringLiteral("Кормилус 5 версия");
+// The program's name where a desktop names its icon.
+inline const QString kProgramTitle = QStringLiteral("Кормилус 5");
 inline const QString kSendPrompt = QStringLiteral("Введите текст сообщения:");
 inline const QString kSendTitle = QStringLiteral("Отправка сообщения администратору");
 // Logged once when the desktop has no notification area.
