@@ -71,6 +71,40 @@ choose() {  # LABEL: keys in the open menu, counted from the exported layout
     desk_wait_for "the menu closes" 10 host_menu_closed
 }
 
+desk_step "the item is named as a user reads the program's name"
+TITLE="$(busctl --user --json=short get-property "$SERVICE" "$ITEM_PATH" \
+    org.kde.StatusNotifierItem Title | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])')"
+[ "$TITLE" = "Кормилус 5" ] || desk_fail "Title: $TITLE"
+
+client_hidden() { ! desk_is_mapped "Клиент"; }
+hide_client() {  # minimized, «Клиент» hides itself: only the icon is left
+    xdotool windowminimize "$(desk_mapped_window "Клиент")"
+    desk_wait_unmapped "Клиент" 10
+}
+nothing_shows() {  # WHAT: «Клиент» stays hidden for a while after it
+    if desk_poll 2 desk_is_mapped "Клиент"; then desk_fail "«Клиент» appeared after $1"; fi
+}
+
+desk_step "middle click on the icon (the host's SecondaryActivate): nothing shows"
+xdotool mousemove "$ICON_X" "$ICON_Y" click 2
+nothing_shows "a middle click"
+
+desk_step "left click on the icon (the host's Activate): «Клиент» comes, normal and in front"
+xdotool mousemove "$ICON_X" "$ICON_Y" click 1
+desk_wait_mapped "Клиент" 10
+desk_shot 01a-activated
+hide_client
+
+desk_step "the host's Activate over D-Bus brings «Клиент» back; SecondaryActivate does not"
+busctl --user call "$SERVICE" "$ITEM_PATH" org.kde.StatusNotifierItem SecondaryActivate ii 0 0 ||
+    desk_fail "SecondaryActivate was refused"
+nothing_shows "SecondaryActivate"
+busctl --user call "$SERVICE" "$ITEM_PATH" org.kde.StatusNotifierItem Activate ii 0 0 ||
+    desk_fail "Activate was refused"
+desk_wait_mapped "Клиент" 10
+hide_client
+client_hidden || desk_fail "«Клиент» did not hide"
+
 desk_step "right click while disconnected: «Включить» on, «Выключить» off"
 open_menu
 desk_poll 10 sni_states_are "Включить|true Выключить|false" ||
