@@ -25,7 +25,8 @@ xcb_connection_t* x11Connection() {
 
 quint32 internAtom(xcb_connection_t* connection, const QByteArray& name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+        connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()),
+        nullptr);
     if (reply == nullptr) return 0;
     const quint32 atom = reply->atom;
     std::free(reply);
@@ -399,8 +400,8 @@ void QtTrayPlatform::watchX11Tray() {
     // mask is this connection's own, so Qt's selection stays in it.
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, screen->root), nullptr);
-    const quint32 mask = (attributes ? attributes->your_event_mask : 0) |
-                         XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const quint32 mask =
+        (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     std::free(attributes);
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);

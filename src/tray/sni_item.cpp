@@ -203,9 +203,10 @@ SniPixmapList pixmapsOf(const QIcon& icon) {
     SniPixmapList list;
     if (icon.isNull()) return list;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
-        const QImage image =
-            icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32).scaled(
-                side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage image = icon.pixmap(side, side)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32)
+                                 .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         SniPixmap pixmap{image.width(), image.height(), QByteArray()};
         pixmap.bytes.resize(qsizetype(image.width()) * image.height() * 4);
         auto* out = reinterpret_cast<quint32*>(pixmap.bytes.data());
@@ -572,10 +573,10 @@ SniItem::SniItem(QObject* parent) : QObject(parent) {
                  bus.registerObject(kMenuPath, m_menuObject, QDBusConnection::ExportAdaptors) &&
                  bus.registerService(m_service);
     if (!m_exported) return;
-    m_watcher = new QDBusServiceWatcher(kWatcherService, bus,
-                                        QDBusServiceWatcher::WatchForRegistration |
-                                            QDBusServiceWatcher::WatchForUnregistration,
-                                        this);
+    m_watcher = new QDBusServiceWatcher(
+        kWatcherService, bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &SniItem::watcherAppeared);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &SniItem::watcherGone);
     // A host that registers with a watcher already on the bus.

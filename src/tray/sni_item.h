@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <QMenu>
 #include <QString>
 
 class QDBusServiceWatcher;
