@@ -15,6 +15,7 @@
 #include "calorie/norms.h"
 #include "calorie/qt_access_keys.h"
 #include "link/base/qt_accessibility.h"
+#include "link/base/qt_work_area.h"
 #include "link/base/shown_text.h"
 #include "recipes/qt_numeric_box.h"
 #include "search/cut_entry_tips.h"
@@ -65,6 +66,7 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     resize(link::pixelsOnGrid(kDesignWindowWidth, m_grid.x) - kAssumedFrameWidth,
            link::pixelsOnGrid(kDesignWindowHeight, m_grid.y) - kAssumedFrameHeight);
     m_frameExtents = new FrameExtents(*this);
+    new link::WorkAreaKeeper(*this);
     connect(m_frameExtents, &FrameExtents::changed, this, [this] {
         if (!m_programEnding && !m_unloaded) followFrame();
     });

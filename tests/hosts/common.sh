@@ -123,3 +123,27 @@ for line in sys.stdin.read().splitlines():
 sys.exit(1)
 ' "$1"
 }
+
+# start_xfce_session_config XFCONF_DIR: the session's own settings for a login
+# under test: no ssh-agent or gpg-agent (they would outlive the session), and
+# no session saved at the end (the next login starts from the same defaults).
+start_xfce_session_config() {
+    cat >"$1/xfce4-session.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-session" version="1.0">
+  <property name="general" type="empty">
+    <property name="SaveOnExit" type="bool" value="false"/>
+    <property name="AutoSave" type="bool" value="false"/>
+    <property name="PromptOnLogout" type="bool" value="false"/>
+  </property>
+  <property name="startup" type="empty">
+    <property name="ssh-agent" type="empty">
+      <property name="enabled" type="bool" value="false"/>
+    </property>
+    <property name="gpg-agent" type="empty">
+      <property name="enabled" type="bool" value="false"/>
+    </property>
+  </property>
+</channel>
+XML
+}

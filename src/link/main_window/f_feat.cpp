@@ -14,6 +14,7 @@
 
 #include "link/base/qt_accessibility.h"
 #include "link/base/qt_boxes.h"
+#include "link/base/qt_work_area.h"
 #include "link/base/shown_text.h"
 #include "link/base/twips.h"
 #include "recipes/qt_numeric_box.h"
@@ -66,6 +67,7 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
         if (m_loaded && !m_ending && isVisible() && isMinimized()) m_logic.Form_Resize(true);
     });
     presentAsFrame(this);
+    new WorkAreaKeeper(*this);
     // The places were designed for an 8-point sans serif of Arial's metrics;
     // wider faces would push the captions into the boxes beside them.
     QFont designed = font();
