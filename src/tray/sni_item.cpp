@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QtEndian>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -176,6 +177,14 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
+
+// The session bus, or nullopt when there is none. Asked once: every attempt to
+// reach a bus that is not there costs libdbus memory it never gives back.
+std::optional<QDBusConnection> sessionBus() {
+    static const bool connected = QDBusConnection::sessionBus().isConnected();
+    if (!connected) return std::nullopt;
+    return QDBusConnection::sessionBus();
+}
 
 void registerTypes() {
     static const bool done = [] {
@@ -562,8 +571,9 @@ private:
 
 SniItem::SniItem(QObject* parent) : QObject(parent) {
     registerTypes();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
+    const std::optional<QDBusConnection> session = sessionBus();
+    if (!session) return;
+    QDBusConnection bus = *session;
     static std::atomic<int> counter{0};
     m_service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(++counter);
     m_itemAdaptor = new SniItemAdaptor(*this);
@@ -595,8 +605,9 @@ SniItem::~SniItem() {
 }
 
 bool SniItem::hostOnBus() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) return false;
+    const std::optional<QDBusConnection> session = sessionBus();
+    if (!session || !session->interface()->isServiceRegistered(kWatcherService)) return false;
+    QDBusConnection bus = *session;
     QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
