@@ -50,8 +50,8 @@ printf '[Data]\nServer.IP=127.0.0.1\nServer.Port=%s\n' "$DESK_PORT" >"$XDG_CONFI
 
 desk_step "xfce4-session starts the window manager, the panel and the autostart entry"
 desk_spawn SESSION xfce4-session >"$DESK_ART/session.log" 2>&1
-# What the session started goes with it; they are its children.
-desk_on_failure() { stop_session_children; }
+# What the session started goes with it; they are its children. (On a failure
+# the display goes first, after the screenshot, and takes them along.)
 stop_session_children() {
     local pid
     for pid in $(pgrep -P "$SESSION" 2>/dev/null); do kill "$pid" 2>/dev/null; done

@@ -30,11 +30,11 @@ public:
         painter->setBrush(QColor(0xea, 0xf3, 0xfa));
         painter->drawEllipse(QPointF(38, 34), 14, 14);
 
-        // The fork: four tines, the neck and the handle.
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0x5a, 0x5f, 0x66));
+        // The fork: four tines, the neck and the handle; first as a white halo,
+        // so that it reads on dark panels too, then in its own grey.
+        QPainterPath fork;
         for (const qreal x : {3.0, 7.5, 12.0}) {
-            painter->drawRoundedRect(QRectF(x, 4, 3, 16), 1.5, 1.5);
+            fork.addRoundedRect(QRectF(x, 4, 3, 16), 1.5, 1.5);
         }
         QPainterPath neck;
         neck.moveTo(3, 18);
@@ -44,8 +44,16 @@ public:
         neck.lineTo(7, 27);
         neck.quadTo(3, 26, 3, 21);
         neck.closeSubpath();
-        painter->drawPath(neck);
-        painter->drawRoundedRect(QRectF(6.5, 26, 5, 34), 2.5, 2.5);
+        fork.addPath(neck);
+        fork.addRoundedRect(QRectF(6.5, 26, 5, 34), 2.5, 2.5);
+        fork.setFillRule(Qt::WindingFill);
+        painter->setPen(
+            QPen(QColor(0xff, 0xff, 0xff), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(QColor(0xff, 0xff, 0xff));
+        painter->drawPath(fork);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x5a, 0x5f, 0x66));
+        painter->drawPath(fork);
         painter->restore();
     }
 
