@@ -30,12 +30,8 @@ public:
         painter->setBrush(QColor(0xea, 0xf3, 0xfa));
         painter->drawEllipse(QPointF(38, 34), 14, 14);
 
-        // The fork: four tines, the neck and the handle; first as a white halo,
-        // so that it reads on dark panels too, then in its own grey.
-        QPainterPath fork;
-        for (const qreal x : {3.0, 7.5, 12.0}) {
-            fork.addRoundedRect(QRectF(x, 4, 3, 16), 1.5, 1.5);
-        }
+        // The fork: four tines, the neck and the handle; first each part with a
+        // white halo, so that it reads on dark panels too, then in its own grey.
         QPainterPath neck;
         neck.moveTo(3, 18);
         neck.lineTo(15, 18);
@@ -44,16 +40,20 @@ public:
         neck.lineTo(7, 27);
         neck.quadTo(3, 26, 3, 21);
         neck.closeSubpath();
-        fork.addPath(neck);
-        fork.addRoundedRect(QRectF(6.5, 26, 5, 34), 2.5, 2.5);
-        fork.setFillRule(Qt::WindingFill);
+        const auto fork = [&] {
+            for (const qreal x : {3.0, 7.5, 12.0}) {
+                painter->drawRoundedRect(QRectF(x, 4, 3, 16), 1.5, 1.5);
+            }
+            painter->drawPath(neck);
+            painter->drawRoundedRect(QRectF(6.5, 26, 5, 34), 2.5, 2.5);
+        };
         painter->setPen(
-            QPen(QColor(0xff, 0xff, 0xff), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPen(QColor(0xff, 0xff, 0xff), 3, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
         painter->setBrush(QColor(0xff, 0xff, 0xff));
-        painter->drawPath(fork);
+        fork();
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0x5a, 0x5f, 0x66));
-        painter->drawPath(fork);
+        fork();
         painter->restore();
     }
 
