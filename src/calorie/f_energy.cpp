@@ -9,11 +9,11 @@
 #include <array>
 #include <cmath>
 
-#include "calorie/access_keys.h"
 #include "calorie/energy_rules.h"
 #include "calorie/frame_extents.h"
 #include "calorie/norms.h"
-#include "calorie/qt_access_keys.h"
+#include "link/base/access_keys.h"
+#include "link/base/qt_access_keys.h"
 #include "link/base/qt_accessibility.h"
 #include "link/base/qt_work_area.h"
 #include "link/base/shown_text.h"
@@ -71,7 +71,7 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
         if (!m_programEnding && !m_unloaded) followFrame();
     });
     connectControls();
-    addOtherGroupAccessKeys(this);
+    link::addOtherGroupAccessKeys(this);
     link::markFocusedControls(this);
     Form_Load();
 }
@@ -130,9 +130,9 @@ fEnergy::Controls fEnergy::createControls(QWidget* window) {
     // caption beside it; the lists have none and get a short name.
     c.lBases->setAccessibleName(QStringLiteral("Базы рецептур"));
     c.lDishes->setAccessibleName(QStringLiteral("Блюда"));
-    link::nameComboBox(c.cKFA, CaptionText(c.lKFA->text()));
-    link::nameComboBox(c.cVozr, CaptionText(c.lVozr->text()));
-    c.tOut->setAccessibleName(CaptionText(c.lOut->text()));
+    link::nameComboBox(c.cKFA, link::CaptionText(c.lKFA->text()));
+    link::nameComboBox(c.cVozr, link::CaptionText(c.lVozr->text()));
+    c.tOut->setAccessibleName(link::CaptionText(c.lOut->text()));
     for (QComboBox* box : {c.cKFA, c.cVozr}) {
         new search::CutComboTips(*box);
     }

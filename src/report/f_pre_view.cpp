@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "link/base/boxes.h"
+#include "link/base/qt_access_keys.h"
 #include "link/base/qt_accessibility.h"
 #include "link/base/twips.h"
 #include "report/form_kkal.h"
@@ -63,9 +64,15 @@ QString askPdfFileNameWithDialog(QWidget* parent, const QString& suggested) {
     if (folder.isEmpty() || !QDir(folder).exists()) {
         folder = QDir::homePath();
     }
-    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчет в PDF"),
-                                                QDir(folder).filePath(suggested),
-                                                QStringLiteral("PDF (*.pdf)"));
+    QFileDialog dialog(parent, QStringLiteral("Сохранить отчет в PDF"), folder,
+                       QStringLiteral("PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    link::addOtherGroupAccessKeys(&dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    QString name = dialog.selectedFiles().value(0);
     if (!name.isEmpty() && !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".pdf");
     }

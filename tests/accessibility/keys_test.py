@@ -1,12 +1,14 @@
 """The keyboard road of the calorie window with the Latin group active: Alt
 with the key that carries a caption's Russian letter reaches its control,
-and with the Russian group active the same key still does it once."""
+and with the Russian group active the same key still does it once; the
+same for the buttons of a box (the question of closing the calorie window)."""
 
 from atspi import *
 import keyboard
 
 CALORIE = "Запрос калорийности с сервера"
 PREVIEW = "Предварительный просмотр "
+CLOSE_QUESTION = "Закрыть всю программу?"
 
 
 def checked(node):
@@ -82,6 +84,29 @@ def main():
     keyboard.press("Alt_L", "v")
     wait_until("women chosen from the Russian group", lambda: checked(girl) and not checked(man))
     print("ok: with the Russian group, Alt+П opens one preview and Alt+М chooses women")
+
+    # A box: the question that closing the calorie window asks. With the Latin
+    # group active, Alt with the key of «Н» answers «Нет», as Alt+Н does in
+    # the Russian group: the question goes, and only the calorie window closes.
+    keyboard.lock_group(0)
+    wait_until("the calorie window active", lambda: states(window_named(CALORIE)).contains(
+        pyatspi.STATE_ACTIVE))
+    keyboard.press("Alt_L", "F4")
+    question = wait_until("the close question", lambda: find_question(CLOSE_QUESTION))
+    wait_until("the question active", lambda: states(question).contains(pyatspi.STATE_ACTIVE))
+    keyboard.press("Alt_L", "y")
+    wait_until("Latin group: Alt+Y answers «Нет»", lambda: find_question(CLOSE_QUESTION) is None)
+    wait_until("the calorie window closed", lambda: window_named(CALORIE) is None)
+    if application() is None:
+        fail("the program ended: «Да» was taken instead of «Нет»")
+    print("ok: Latin group, Alt+Y in the close question answers «Нет»")
+
+
+def find_question(text):
+    for window in windows():
+        if window is not None and find(window, text, "label") is not None:
+            return window
+    return None
 
 
 main()

@@ -26,6 +26,16 @@ expect_clean_end() {
     desk_wait_no_icon
 }
 close_window() { desk_close "$(desk_mapped_window "$1")" "$2"; }
+# The box QUESTION stands on the window OWNER (WM_TRANSIENT_FOR), so that a
+# window raised later cannot cover it.
+expect_on_window() {
+    local box owner named
+    box="$(desk_mapped_window "$1")" || desk_fail "no box «$1»"
+    owner="$(desk_mapped_window "$2")" || desk_fail "no window «$2»"
+    named="$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+    [ -n "$named" ] && [ "$((named))" -eq "$((owner))" ] ||
+        desk_fail "the box «$1» stands on ${named:-no window}, not on «$2» ($owner)"
+}
 
 desk_step "run 1: «Выход» by keyboard, answered Нет"
 start_client
@@ -33,6 +43,7 @@ desk_open_tray_menu
 desk_key Up Return
 desk_wait_mapped "Сервер рецептур"
 desk_shot 01-exit-question
+expect_on_window "Сервер рецептур" "$CALORIE"  # «Клиент» is hidden
 desk_key Escape
 desk_wait_unmapped "Сервер рецептур"
 desk_wait_icon 2
@@ -41,6 +52,7 @@ kill -0 "$DESK_CLIENT_PID" || desk_fail "the client ended after Нет"
 desk_step "run 1: the calorie window closed, answered Нет"
 close_window "$CALORIE" "Tobrik"
 desk_shot 02-close-question
+expect_on_window "Tobrik" "$CALORIE"
 desk_key Escape
 desk_wait_unmapped "$CALORIE"
 desk_is_mapped "Сервер рецептур" && desk_fail "the main window's question came too"
@@ -62,6 +74,7 @@ desk_open_tray_menu
 desk_tray_menu_click feat
 desk_wait_mapped "Клиент"
 close_window "Клиент" "Сервер рецептур"
+expect_on_window "Сервер рецептур" "Клиент"
 desk_key Return  # Да is the default button
 expect_clean_end
 
@@ -82,5 +95,6 @@ desk_key Return
 desk_wait_mapped "Предварительный просмотр "
 desk_shot 04-preview
 close_window "$CALORIE" "Tobrik"
+expect_on_window "Tobrik" "$CALORIE"
 desk_key Return
 expect_clean_end

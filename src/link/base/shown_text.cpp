@@ -10,14 +10,14 @@ bool isHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 
 // Where the shown beginning of the text ends: at the first line break past the
 // line limit, or at the character limit; text.size() when it is shown whole.
-qsizetype cutPosition(QStringView text) {
-    const qsizetype scanned = std::min(text.size(), kShownTextMaxChars + 1);
+qsizetype cutPosition(QStringView text, int maxLines) {
+    const qsizetype scanned = maxLines > 0 ? std::min(text.size(), kShownTextMaxChars + 1) : 0;
     int lines = 1;
     for (qsizetype i = 0; i < scanned; ++i) {
         const char16_t ch = text[i].unicode();
         if (ch != u'\r' && ch != u'\n') continue;
         if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        if (i + 1 < text.size() && ++lines > kShownTextMaxLines) {
+        if (i + 1 < text.size() && ++lines > maxLines) {
             return text[i] == u'\n' && i > 0 && text[i - 1] == u'\r' ? i - 1 : i;
         }
     }
@@ -43,10 +43,12 @@ qsizetype characterCount(QStringView text) {
     return text.size() - pairs;
 }
 
-bool isShownWhole(QStringView text) { return cutPosition(text) == text.size(); }
+bool isShownWhole(QStringView text, int maxLines) {
+    return cutPosition(text, maxLines) == text.size();
+}
 
-QString shownText(const QString& text) {
-    const qsizetype at = cutPosition(text);
+QString shownText(const QString& text, int maxLines) {
+    const qsizetype at = cutPosition(text, maxLines);
     if (at == text.size()) return text;
     return text.left(at) + QStringLiteral("… (показано начало, всего символов: ") +
            QString::number(characterCount(text)) + u')';

@@ -12,22 +12,26 @@ namespace kormilus::link {
 // controls show the first characters and say how long the text was; the text
 // itself is kept whole wherever it is sent back, compared or printed.
 inline constexpr qsizetype kShownTextMaxChars = 3000;
-// A box taller than the screen cannot be answered with the mouse.
+// A list or combo box entry is one row of its list: of a text of many lines it
+// shows the first ones, so that a row never outgrows the list.
 inline constexpr int kShownTextMaxLines = 25;
+// No bound on the lines, for a control that scrolls its text: a box (its text
+// area scrolls when taller than the screen) and the server log.
+inline constexpr int kNoLineBound = 0;
 
 // The number of characters of a text: a surrogate pair is one character.
 qsizetype characterCount(QStringView text);
 
 // Whether shownText gives the text unchanged.
-bool isShownWhole(QStringView text);
+bool isShownWhole(QStringView text, int maxLines = kShownTextMaxLines);
 
 // The text itself when it has at most kShownTextMaxChars UTF-16 units and at
-// most kShownTextMaxLines lines ("\r\n", a lone "\r" and a lone "\n" each end a
-// line). Otherwise its beginning within both limits, never cut inside a
-// surrogate pair or between "\r" and "\n" and without the line break it was cut
-// at, followed on the same line by the note
+// most maxLines lines ("\r\n", a lone "\r" and a lone "\n" each end a line;
+// kNoLineBound: any number). Otherwise its beginning within both limits, never
+// cut inside a surrogate pair or between "\r" and "\n" and without the line
+// break it was cut at, followed on the same line by the note
 // "… (показано начало, всего символов: N)", N the characterCount of the whole
 // text.
-QString shownText(const QString& text);
+QString shownText(const QString& text, int maxLines = kShownTextMaxLines);
 
 }  // namespace kormilus::link

@@ -47,7 +47,7 @@ constexpr int kClientHeight = 4605;
 
 fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
     : QWidget(parent),
-      m_ownBoxes(options.boxes ? nullptr : std::make_unique<QtBoxes>()),
+      m_ownBoxes(options.boxes ? nullptr : std::make_unique<QtBoxes>(this)),
       m_boxes(options.boxes ? *options.boxes : *m_ownBoxes),
       m_trayPlatform(options.tray ? std::move(options.tray)
                                   : std::make_unique<tray::QtTrayPlatform>()),

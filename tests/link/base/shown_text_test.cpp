@@ -75,6 +75,24 @@ TEST(ShownTextTest, LongTextShowsItsBeginningAndItsLength) {
     }
 }
 
+// Without the line bound (a box, the log) only the character bound cuts: a
+// text of many short lines is whole up to kShownTextMaxChars, and the note
+// follows the line the character bound falls in.
+TEST(ShownTextTest, WithoutTheLineBoundOnlyTheCharacterBoundCuts) {
+    const QString thirty = lines(30, QStringLiteral("\r"));
+    EXPECT_TRUE(isShownWhole(thirty, kNoLineBound));
+    EXPECT_EQ(shownText(thirty, kNoLineBound), thirty);
+    EXPECT_FALSE(isShownWhole(thirty)) << "entries keep the line bound";
+
+    const QString many = lines(300, QStringLiteral("\r\n"));
+    ASSERT_GT(many.size(), kShownTextMaxChars);
+    EXPECT_FALSE(isShownWhole(many, kNoLineBound));
+    EXPECT_EQ(shownText(many, kNoLineBound), many.left(kShownTextMaxChars) + note(many.size()));
+    const QString empty(kShownTextMaxChars + 5, u'\n');
+    EXPECT_EQ(shownText(empty, kNoLineBound),
+              QString(kShownTextMaxChars, u'\n') + note(kShownTextMaxChars + 5));
+}
+
 TEST(ShownTextTest, CharacterCountTakesAPairAsOneCharacter) {
     const QString pair = QString::fromUcs4(U"\U0001F372");
     EXPECT_EQ(characterCount(QString()), 0);

@@ -1,10 +1,10 @@
-#include "calorie/access_keys.h"
+#include "link/base/access_keys.h"
 
 #include <QHash>
 #include <array>
 #include <utility>
 
-namespace kormilus::calorie {
+namespace kormilus::link {
 namespace {
 
 // The standard Russian layout: each capital letter with the key that carries
@@ -102,4 +102,4 @@ QList<OtherGroupKey> OtherGroupAccessKeys(const QStringList& captions,
     return keys;
 }
 
-}  // namespace kormilus::calorie
+}  // namespace kormilus::link

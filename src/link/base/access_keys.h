@@ -7,7 +7,7 @@
 
 // The access keys of captions, and the keys that reach them whichever keyboard
 // group is active. No widgets here: the windows only apply what these give.
-namespace kormilus::calorie {
+namespace kormilus::link {
 
 // The letter a caption's ampersand marks ("В&ыход" gives 'ы'); "&&" stands for
 // an ampersand and marks nothing. None when the caption has no access key.
@@ -43,4 +43,4 @@ struct OtherGroupKey {
 QList<OtherGroupKey> OtherGroupAccessKeys(const QStringList& captions,
                                           const QList<int>& takenKeys = {});
 
-}  // namespace kormilus::calorie
+}  // namespace kormilus::link

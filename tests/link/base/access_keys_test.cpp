@@ -1,10 +1,10 @@
-#include "calorie/access_keys.h"
+#include "link/base/access_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 
-namespace kormilus::calorie {
+namespace kormilus::link {
 namespace {
 
 TEST(AccessKeysTest, CaptionsGiveTheirLetterAndTheirText) {
@@ -102,4 +102,4 @@ TEST(AccessKeysTest, KeyTakenByAnythingElseOfTheWindowIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace kormilus::calorie
+}  // namespace kormilus::link

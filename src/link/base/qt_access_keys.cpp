@@ -1,4 +1,4 @@
-#include "calorie/qt_access_keys.h"
+#include "link/base/qt_access_keys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "calorie/access_keys.h"
+#include "link/base/access_keys.h"
 
-namespace kormilus::calorie {
+namespace kormilus::link {
 namespace {
 
 // What the toolkit does for an access key: a button takes the focus (when it
@@ -102,4 +102,4 @@ private:
 
 void addOtherGroupAccessKeys(QWidget* window) { new OtherGroupKeyFilter(window); }
 
-}  // namespace kormilus::calorie
+}  // namespace kormilus::link

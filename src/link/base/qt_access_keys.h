@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace kormilus::calorie {
+namespace kormilus::link {
 
 // Makes the access keys of a window's captions (its buttons, check boxes and
 // the labels of other controls) work whichever keyboard group is active: Alt
@@ -10,4 +10,4 @@ namespace kormilus::calorie {
 // the letter does, unless another shortcut of the window takes that key.
 void addOtherGroupAccessKeys(QWidget* window);
 
-}  // namespace kormilus::calorie
+}  // namespace kormilus::link
