@@ -40,7 +40,6 @@ status=0
 # A real print queue for the printing tests, on a scheduler of this run's own;
 # the machine's printers and its default printer stay as they were.
 source "$KORMILUS_ROOT/scripts/private_cups.sh"
-SYSTEM_PRINTING_BEFORE="$(system_printing_state)"
 trap stop_private_cups EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -94,6 +93,8 @@ stage_fuzz() {
 }
 
 install_missing_packages
+# Read once the tools to read it are installed.
+SYSTEM_PRINTING_BEFORE="$(system_printing_state)"
 for stage in "${stages[@]}"; do
     "stage_$stage"
 done

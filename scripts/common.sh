@@ -50,6 +50,29 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt_waiting <apt-get arguments...>: apt-get as root, waiting while another
+# apt or dpkg holds its locks (an automatic update, another installer). apt
+# waits for the dpkg lock itself (DPkg::Lock::Timeout); the lock of the
+# package lists and of the download folder it does not wait for, so a run that
+# found one of those held is tried again, for the same 15 minutes at most.
+APT_LOCK_SECONDS=900
+apt_waiting() {
+    local log status deadline=$((SECONDS + APT_LOCK_SECONDS))
+    log="$(mktemp)"
+    while :; do
+        status=0
+        as_root env DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$APT_LOCK_SECONDS" "$@" 2> >(tee "$log" >&2) || status=$?
+        wait "$!" 2>/dev/null || true  # tee, so that the log is complete
+        if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$log"
+            return "$status"
+        fi
+        echo "apt-get: another program holds apt's lock; trying again in 5 s"
+        sleep 5
+    done
+}
+
 install_missing_packages() {
     local missing=()
     local pkg
@@ -60,8 +83,8 @@ install_missing_packages() {
         return 0
     fi
     echo "Installing: ${missing[*]}"
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_waiting update
+    apt_waiting install -y --no-install-recommends "${missing[@]}"
 }
 
 # build_preset <preset> [build folder]: configures with a preset of

@@ -108,10 +108,25 @@ stop_private_cups() {
     unset CUPS_SERVER KORMILUS_CUPS_QUEUE
 }
 
-# What the machine's own scheduler shows: its printers and its default, and
-# its list of queues on disk. Compared before and after the run.
+# What the run could change of the machine's own printing: whether its
+# scheduler runs, its queues and where they print, its default destination, and
+# its configuration files. Compared before and after the tests, both times once
+# the packages are installed: installing CUPS is no change the tests made.
+# Without the CUPS client there is nothing to read, and it says only that.
+SYSTEM_CUPS_FILES=(cupsd.conf cups-files.conf printers.conf classes.conf lpoptions client.conf)
 system_printing_state() {
-    env -u CUPS_SERVER lpstat -p 2>&1 || true
+    if ! command -v lpstat >/dev/null; then
+        echo "no CUPS client on this machine"
+        return 0
+    fi
+    local file
+    env -u CUPS_SERVER lpstat -r 2>&1 || true
+    env -u CUPS_SERVER lpstat -v 2>&1 || true
     env -u CUPS_SERVER lpstat -d 2>&1 || true
-    md5sum /etc/cups/printers.conf 2>&1 || true
+    for file in "${SYSTEM_CUPS_FILES[@]/#//etc/cups/}"; do
+        if [ -e "$file" ]; then md5sum "$file" 2>&1 || true; else echo "no $file"; fi
+    done
+    for file in /etc/cups/ppd/*.ppd; do
+        [ ! -e "$file" ] || md5sum "$file" 2>&1 || true
+    done
 }
