@@ -6,11 +6,7 @@
 # folder named after the package (not after the CMake project).
 set(KORMILUS_PACKAGE_DOC ${CMAKE_BINARY_DIR}/packaging/doc)
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${KORMILUS_PACKAGE_DOC})
-add_custom_command(OUTPUT ${KORMILUS_PACKAGE_DOC}/changelog.gz
-    COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${KORMILUS_PACKAGE_DOC}/changelog.gz
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
-    COMMENT "Compressing the package's changelog")
-add_custom_target(kormilus_package_changelog ALL DEPENDS ${KORMILUS_PACKAGE_DOC}/changelog.gz)
+kormilus_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog ${KORMILUS_PACKAGE_DOC}/changelog.gz)
 install(FILES ${KORMILUS_PACKAGE_DOC}/copyright ${KORMILUS_PACKAGE_DOC}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kormilus-client)
 
