@@ -34,7 +34,12 @@
 #   desk_start_openbox       the openbox window manager (waits until it manages).
 #   desk_start_trayer        the trayer XEmbed tray host (waits for its window).
 #   desk_start_bus           a private session bus (exports DBUS_SESSION_BUS_ADDRESS).
-#   desk_start_desktop       desk_start_x, desk_start_openbox and desk_start_trayer.
+#                            Start one before the client: else it takes the
+#                            bus of the environment (on a desktop: the user's
+#                            own, with its panel) or, with none, libdbus tries
+#                            to launch one and leaks its buffer when it cannot.
+#   desk_start_desktop       desk_start_x, desk_start_bus, desk_start_openbox and
+#                            desk_start_trayer.
 #
 # The programs
 #   desk_start_server [PORT] the sample server on 127.0.0.1, on a free port unless
@@ -288,6 +293,7 @@ desk_start_trayer() {
 
 desk_start_desktop() {
     desk_start_x "$@"
+    desk_start_bus
     desk_start_openbox
     desk_start_trayer
 }

@@ -5,6 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 desk_begin no_tray
 desk_start_x
+desk_start_bus
 desk_start_openbox
 desk_start_server
 desk_start_client

@@ -48,6 +48,7 @@ note "StartupWMClass against the running client"
 mkdir -p "$SCRATCH/config" "$SCRATCH/xdg" "$SCRATCH/runtime"
 chmod 700 "$SCRATCH/runtime"
 desk_start_x 800x600x24
+desk_start_bus
 # A closed port: the client shows its question box and waits, with its window up.
 XDG_CONFIG_HOME="$SCRATCH/config" XDG_CONFIG_DIRS="$SCRATCH/xdg" XDG_RUNTIME_DIR="$SCRATCH/runtime" \
     QT_QPA_PLATFORM=xcb desk_spawn client "$CLIENT" --server 127.0.0.1:1 >"$SCRATCH/client.log" 2>&1
@@ -79,4 +80,28 @@ for page in "$KORMILUS_BUILD_DIR"/man/*/kormilus-client.1; do
         grep -q -- "$key" <<<"$text" || fail "$page does not name $key"
     done
 done
+# Each way the client ends before it reaches a window, with its status; the
+# EXIT STATUS section of both pages names every one of them.
+note "the exit statuses are the manual pages' ones"
+client="$KORMILUS_BUILD_DIR/bin/kormilus-client"
+exit_section() {
+    LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$1" 2>/dev/null |
+        LC_ALL=C.UTF-8 awk '/^(EXIT STATUS|КОД ВОЗВРАТА)$/ {on = 1; next} on && /^[^ ]/ {on = 0} on'
+}
+exit_case() {
+    local expected="$1" why="$2" status=0 page
+    shift 2
+    "$@" >/dev/null 2>&1 </dev/null || status=$?
+    [ "$status" -eq "$expected" ] || fail "$why: status $status, not $expected"
+    for page in "$KORMILUS_BUILD_DIR"/man/*/kormilus-client.1; do
+        exit_section "$page" | grep -Eq "^ +$expected +[^ ]" ||
+            fail "$page: EXIT STATUS does not name $expected ($why)"
+    done
+    echo "$expected: $why"
+}
+exit_case 0 "--version" "$client" --version
+exit_case 1 "no graphical session" env -u DISPLAY -u WAYLAND_DISPLAY "$client"
+exit_case 1 "no X server on DISPLAY" env -u WAYLAND_DISPLAY DISPLAY=:999 "$client"
+exit_case 1 "an unknown option" "$client" --no-such-option
+exit_case 2 "a malformed --server" "$client" --server 127.0.0.1:0
 echo "metadata: all checks passed"
