@@ -22,6 +22,8 @@ KORMILUS_PACKAGES=(
     # The report page (tests/desktop/report_page.sh): the clock of a running program
     # moved on (libfaketime), and a dark and a high-contrast palette (qt6ct).
     faketime qt6ct
+    # The install tests (tests/install/): a desktop's autostart run over the entry.
+    dex
 )
 
 # poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s

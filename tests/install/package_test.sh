@@ -50,6 +50,51 @@ note "cmake --install into a scratch prefix"
 cmake --install "$KORMILUS_BUILD_DIR" --prefix "$SCRATCH/prefix" >"$SCRATCH/install.log"
 same_files "$SCRATCH/prefix" etc/ ""
 
+# Under /usr/local (staged with DESTDIR) the autostart entry goes where the
+# desktops read it, not to /usr/local/etc.
+note "cmake --install --prefix /usr/local"
+DESTDIR="$SCRATCH/local" cmake --install "$KORMILUS_BUILD_DIR" --prefix /usr/local >"$SCRATCH/install-local.log"
+same_files "$SCRATCH/local" etc/ usr/local/
+
+# The README's order: configure, build the two programs only (as ./run-demo.sh
+# does), install, package. Here a tree only configured is given this build's
+# two programs: everything else the install and the package hold must exist
+# without being built.
+note "install and package after building only the two programs"
+ONLY="$SCRATCH/only-programs"
+cmake -S "$KORMILUS_SOURCE_DIR" -B "$ONLY" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$SCRATCH/only-configure.log" 2>&1 ||
+    { cat "$SCRATCH/only-configure.log" >&2; fail "configuring a second tree"; }
+mkdir -p "$ONLY/bin"
+cp "$KORMILUS_BUILD_DIR/bin/kormilus-client" "$KORMILUS_BUILD_DIR/bin/kormilus-demo-server" "$ONLY/bin/"
+DESTDIR="$SCRATCH/only-install" cmake --install "$ONLY" --prefix /usr/local >"$SCRATCH/only-install.log" 2>&1 ||
+    { cat "$SCRATCH/only-install.log" >&2; fail "cmake --install after building only the programs"; }
+same_files "$SCRATCH/only-install" etc/ usr/local/
+(cd "$ONLY" && cpack -G DEB -B "$SCRATCH/only-cpack") >"$SCRATCH/only-cpack.log" 2>&1 ||
+    { cat "$SCRATCH/only-cpack.log" >&2; fail "cpack after building only the programs"; }
+dpkg-deb -x "$SCRATCH"/only-cpack/kormilus-client_*.deb "$SCRATCH/only-root"
+same_files "$SCRATCH/only-root" etc/ usr/
+rm -rf "$ONLY"
+
+# The autostart entry stays after the program is removed (a conffile): a
+# desktop's autostart (dex, as at an Xfce or LXQt login) must start the program
+# while it is installed and skip the entry once it is gone.
+note "the autostart entry of a removed program"
+AUTOSTART="$SCRATCH/local/etc/xdg/autostart"
+grep -qx "TryExec=kormilus-client" "$AUTOSTART/$APP_ID.desktop" || fail "the autostart entry has no TryExec"
+if command -v dex >/dev/null; then
+    dex_bin="$(command -v dex)"
+    mkdir -p "$SCRATCH/no-programs"
+    PATH="$SCRATCH/local/usr/local/bin" "$dex_bin" -a -d -e XFCE -s "$AUTOSTART" >"$SCRATCH/dex-installed.log" 2>&1
+    grep -q 'Executing command: kormilus-client' "$SCRATCH/dex-installed.log" ||
+        { cat "$SCRATCH/dex-installed.log" >&2; fail "dex would not start the installed client"; }
+    PATH="$SCRATCH/no-programs" "$dex_bin" -a -d -e XFCE -s "$AUTOSTART" >"$SCRATCH/dex-removed.log" 2>&1
+    ! grep -q 'Executing command' "$SCRATCH/dex-removed.log" ||
+        { cat "$SCRATCH/dex-removed.log" >&2; fail "dex would start a removed client"; }
+    echo "dex starts it while installed, skips it once removed"
+else
+    echo "dex is not installed: the autostart run skipped"
+fi
+
 note "cpack"
 (cd "$KORMILUS_BUILD_DIR" && cpack -G DEB -B "$SCRATCH/cpack") >"$SCRATCH/cpack.log" 2>&1 ||
     { cat "$SCRATCH/cpack.log" >&2; fail "cpack failed"; }
@@ -76,8 +121,13 @@ note "the unpacked programs start"
 "$SCRATCH/root/usr/bin/kormilus-demo-server" --version | grep -qx "kormilus-demo-server $KORMILUS_VERSION" ||
     fail "kormilus-demo-server --version"
 
+# Against the machine's packages without any kormilus-client: one already
+# installed (of this version or another) would make apt answer about that
+# one ("already the newest version") instead of the package built here.
 note "apt-get install --simulate"
-apt-get install --simulate "$DEB" >"$SCRATCH/apt.log" 2>&1 || { cat "$SCRATCH/apt.log" >&2; fail "apt-get --simulate"; }
+awk -v RS= -v ORS='\n\n' '!/^Package: kormilus-client\n/' /var/lib/dpkg/status >"$SCRATCH/dpkg-status"
+apt-get -o Dir::State::status="$SCRATCH/dpkg-status" install --simulate "$DEB" >"$SCRATCH/apt.log" 2>&1 ||
+    { cat "$SCRATCH/apt.log" >&2; fail "apt-get --simulate"; }
 grep -q '^Conf kormilus-client' "$SCRATCH/apt.log" || { cat "$SCRATCH/apt.log" >&2; fail "apt would not configure the package"; }
 grep -E '^(Inst|Conf) ' "$SCRATCH/apt.log"
 
