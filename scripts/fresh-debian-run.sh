@@ -80,7 +80,11 @@ stop_processes_in_root() {
     kill -KILL "${pids[@]}" 2>/dev/null || true
 }
 
-mounted_under_root() { grep -qF " $ROOT/" /proc/self/mountinfo; }
+# The mount points under ROOT, the deepest first.
+mounts_under_root() {
+    awk -v root="$ROOT/" 'index($5, root) == 1 {print length($5), $5}' /proc/self/mountinfo |
+        sort -rn | cut -d' ' -f2-
+}
 
 cleanup() {
     local status=$?
@@ -92,9 +96,15 @@ cleanup() {
         umount -l "${MOUNTED[$i]}" || say "could not unmount ${MOUNTED[$i]}"
     done
     MOUNTED=()
-    if mounted_under_root; then
+    # What debootstrap or the run mounted there and left (an interrupted
+    # debootstrap leaves its /proc).
+    local mount
+    while read -r mount; do
+        [ -z "$mount" ] || umount -l "$mount" || say "could not unmount $mount"
+    done < <(mounts_under_root)
+    if [ -n "$(mounts_under_root)" ]; then
         say "something is still mounted under $ROOT; it is left as it is:"
-        grep -F " $ROOT/" /proc/self/mountinfo >&2
+        mounts_under_root >&2
     elif [ -n "$KEEP" ]; then
         say "the root is kept: $ROOT"
     else
@@ -164,8 +174,11 @@ packages >"$LOG_DIR/packages-before.txt"
 say "running ./run-tests.sh ${STAGES[*]} in the root (KORMILUS_JOBS=$KORMILUS_JOBS; output: $LOG_DIR/run-tests.log)"
 start=$(date +%s)
 CHROOT_STATUS=0
+# In the background, so that a signal to this script is handled at once (the
+# cleanup then stops what runs in the root).
 in_root bash -c 'cd /project && exec ./run-tests.sh "$@"' run-tests "${STAGES[@]}" \
-    >"$LOG_DIR/run-tests.log" 2>&1 || CHROOT_STATUS=$?
+    >"$LOG_DIR/run-tests.log" 2>&1 &
+wait "$!" || CHROOT_STATUS=$?
 TIME_RUN="$(elapsed "$start")"
 packages >"$LOG_DIR/packages-after.txt"
 
