@@ -53,6 +53,7 @@ done
 
 desk_step "a stale WAYLAND_DISPLAY beside a live DISPLAY: X11, without Qt's warnings"
 desk_start_x 800x600x24
+desk_start_bus
 desk_free_port
 on_x11=""
 desk_spawn on_x11 env WAYLAND_DISPLAY=wayland-left "$DESK_CLIENT" --server "127.0.0.1:$DESK_PORT" \
