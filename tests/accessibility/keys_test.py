@@ -1,7 +1,10 @@
 """The keyboard road of the calorie window with the Latin group active: Alt
 with the key that carries a caption's Russian letter reaches its control,
 and with the Russian group active the same key still does it once; the
-same for the buttons of a box (the question of closing the calorie window)."""
+same for the buttons of a box (the question of closing the calorie window)
+and of Qt's save dialog."""
+
+import os
 
 from atspi import *
 import keyboard
@@ -9,6 +12,7 @@ import keyboard
 CALORIE = "Запрос калорийности с сервера"
 PREVIEW = "Предварительный просмотр "
 CLOSE_QUESTION = "Закрыть всю программу?"
+SAVE = "Сохранить отчет в PDF"
 
 
 def checked(node):
@@ -84,6 +88,26 @@ def main():
     keyboard.press("Alt_L", "v")
     wait_until("women chosen from the Russian group", lambda: checked(girl) and not checked(man))
     print("ok: with the Russian group, Alt+П opens one preview and Alt+М chooses women")
+
+    # Qt's own save dialog: its «&Сохранить» with the Latin group is Alt+C.
+    keyboard.lock_group(0)
+    keyboard.press("Alt_L", "g")
+    preview = wait_until("a preview for the save dialog", lambda: window_named(PREVIEW))
+    # From the keyboard: a press through AT-SPI would wait for the dialog to close.
+    button = wait_until("its print button", lambda: find(preview, "Печать", "push button"))
+    button.queryComponent().grabFocus()
+    wait_until("the focus on the print button", lambda: is_focused(button))
+    keyboard.press("space")
+    dialog = wait_until("the save dialog", lambda: window_named(SAVE))
+    wait_until("the save dialog active", lambda: states(dialog).contains(pyatspi.STATE_ACTIVE))
+    keyboard.press("Alt_L", "c")
+    wait_until("Latin group: Alt+C saves", lambda: window_named(SAVE) is None)
+    home = os.environ["KEYS_HOME"]
+    wait_until("the page saved under the name offered",
+               lambda: [name for name in os.listdir(home) if name.endswith(".pdf")])
+    print("ok: Latin group, Alt+C in the save dialog saves the page")
+    keyboard.press("Escape")
+    wait_until("the preview closed", lambda: previews() == 0)
 
     # A box: the question that closing the calorie window asks. With the Latin
     # group active, Alt with the key of «Н» answers «Нет», as Alt+Н does in

@@ -8,6 +8,10 @@ desk_start_x 1280x1024x24
 desk_start_openbox
 setxkbmap -layout us,ru
 desk_start_server
-start_accessible_client
+# No printer, so that the preview's print button opens the save dialog, and a
+# home of its own for the page it saves.
+export KEYS_HOME="$DESK_TMP/home"
+mkdir -p "$KEYS_HOME"
+HOME="$KEYS_HOME" CUPS_SERVER="$DESK_TMP/no-cups.sock" start_accessible_client
 /usr/bin/python3 "$HERE/keys_test.py"
 desk_shot keys_test
