@@ -11,6 +11,7 @@
 #include "app/session_probe.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
+#include "app/window_class.h"
 #include "calorie/calorie_side.h"
 #include "link/base/russian_translation.h"
 #include "link/base/services.h"
@@ -110,8 +111,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kormilus-client"));
     QApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
-    // The installed desktop entry's name: task bars group the windows under it.
+    // The installed desktop entry's name: Wayland task bars group the windows
+    // under it; X11 ones go by the window class, the program's name as a user
+    // reads it (the entry's StartupWMClass).
     QApplication::setDesktopFileName(QStringLiteral(KORMILUS_APP_ID));
+    app::setWindowClass(link::kProgramTitle);
     // The program lives in the tray: closing a box while no window is visible
     // must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

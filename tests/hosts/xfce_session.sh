@@ -24,7 +24,7 @@ if [ -z "${KORMILUS_LOGIN:-}" ]; then
         xfconf="$dir/config/xfce4/xfconf/xfce-perchannel-xml"
         mkdir -p "$xfconf" "$dir/config/autostart" "$dir/runtime" "$dir/cache"
         chmod 700 "$dir/runtime"
-        cp "$HERE/xfce4-panel.xml" "$xfconf/"
+        cp "$HERE/xfce4-session-panel.xml" "$xfconf/xfce4-panel.xml"
         start_xfce_session_config "$xfconf"
         # The package's own entry, as a user's autostart holds it.
         cp "$ENTRY" "$dir/config/autostart/"
@@ -117,6 +117,15 @@ desk_shot "login-$KORMILUS_LOGIN"
     xprop -root _NET_WORKAREA
 } >"$DESK_ART/facts.txt"
 cat "$DESK_ART/facts.txt"
+
+desk_step "the host's Activate brings «Клиент»; the task bar groups both windows under the program's name"
+busctl --user call "${ITEM%%/*}" "/${ITEM#*/}" org.kde.StatusNotifierItem Activate ii 0 0 ||
+    desk_fail "Activate was refused"
+desk_wait_mapped "Клиент" 10
+# xprop shows the bytes of a STRING property escaped; xwininfo as they are.
+desk_poll 5 eval 'xwininfo -root -tree | grep -q "\"Клиент\": (\"kormilus-client\" \"Кормилус 5\")"' ||
+    desk_fail "«Клиент» has the class $(xprop -id "$(desk_mapped_window "Клиент")" WM_CLASS)"
+desk_shot "login-$KORMILUS_LOGIN-grouped"
 
 desk_step "the session ends"
 stop_session_children
