@@ -18,6 +18,7 @@
 #include "link/main_window/f_feat.h"
 #include "link/main_window/main_window_logic.h"
 #include "link/wire/server_receiver.h"
+#include "tray/desktop_notice.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ int main(int argc, char* argv[]) {
     options.deferControls = true;
     link::fFeat feat(calorie, std::move(options));
     calorie.attach(feat.sender(), feat, feat.boxes(), feat);
+    calorie.setDesktopNotice(
+        [](const QString& text) { tray::showDesktopNotice(link::kProgramTitle, text); });
     QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {
         if (!calorie.bringWindowForward()) feat.bringForward();
     });

@@ -78,7 +78,15 @@ bool CalorieSide::bringWindowForward() {
 void CalorieSide::openPreview() {
     if (!m_window) return;
     const EnergyReportSource source(recipes::programReportList(), *m_window);
-    report::fPreView::open(source, *m_boxes, nullptr, m_previewOptions);
+    report::PreviewOptions options = m_previewOptions;
+    if (!options.pdfSaved) {
+        options.pdfSaved = [this](const QString& fileName) {
+            const QString line = QStringLiteral("Отчет сохранен в файл: %1").arg(fileName);
+            m_log->AddToLog(line);
+            if (m_notice) m_notice(line);
+        };
+    }
+    report::fPreView::open(source, *m_boxes, nullptr, options);
 }
 
 }  // namespace kormilus::calorie

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "calorie/f_energy.h"
 #include "link/base/services.h"
@@ -49,6 +50,10 @@ public:
                 link::MainWindowControl& mainWindow);
     // How previews open (tests replace the printers and the file dialog).
     void setPreviewOptions(report::PreviewOptions options) { m_previewOptions = options; }
+    // Where the desktop shows notices: told where a saved report went.
+    void setDesktopNotice(std::function<void(const QString& text)> notice) {
+        m_notice = std::move(notice);
+    }
 
     // link::ReplyTarget
     void form_Bases_Bl(const QString& payload) override;
@@ -74,6 +79,7 @@ private:
     link::Boxes* m_boxes = nullptr;
     link::MainWindowControl* m_mainWindow = nullptr;
     report::PreviewOptions m_previewOptions;
+    std::function<void(const QString& text)> m_notice;
     QPointer<fEnergy> m_window;
 };
 

@@ -288,6 +288,8 @@ void fPreView::cmdPrint_Click() {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(fileName);
         printed = printReportPage(m_page, printer);
+        // Nothing on the screen changes when a file is written: say where it went.
+        if (printed && m_options.pdfSaved) m_options.pdfSaved(fileName);
     } else {
         QPrinter printer(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
         printed = printReportPage(m_page, printer);

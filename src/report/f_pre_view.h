@@ -31,6 +31,8 @@ struct PreviewOptions {
     // The PDF file to write when there is no printer; empty means cancelled.
     // By default a save dialog that suggests the given name.
     std::function<QString(const QString& suggested)> askPdfFileName;
+    // Told the file's name once a page has been saved to it.
+    std::function<void(const QString& fileName)> pdfSaved;
 };
 
 // The preview window: the calorie report on a page that the user moves about in a

@@ -53,6 +53,12 @@ print_button() {  # the picture button in the preview's top left corner
 desk_step "no printer: the page is saved through the dialog"
 given_cups_server="${CUPS_SERVER-}"
 export CUPS_SERVER="$DESK_TMP/no-cups.sock"  # nothing listens: no printers at all
+# A desktop with notification bubbles: the saved file is told there too.
+desk_start_bus
+desk_spawn NOTIFIER /usr/bin/python3 "$(dirname "$0")/notifications.py" "$DESK_ART/notices.txt" \
+    >"$DESK_ART/notifier.log" 2>&1
+notifier_up() { busctl --user status org.freedesktop.Notifications >/dev/null 2>&1; }
+desk_wait_for "the notification server is on the bus" 10 notifier_up
 to_the_preview
 print_button
 desk_wait_mapped "Сохранить отчет в PDF"
@@ -64,6 +70,8 @@ desk_key Return
 desk_wait_unmapped "Сохранить отчет в PDF"
 desk_wait_for "the PDF file is written" 15 test -s "$DESK_ART/saved-report.pdf"
 check_page "$DESK_ART/saved-report.pdf" 04-saved-page
+notice_told() { grep -qxF "Кормилус 5|Отчет сохранен в файл: $DESK_ART/saved-report.pdf" "$DESK_ART/notices.txt"; }
+desk_wait_for "a notice names the saved file" 10 notice_told
 desk_key Escape  # closes the preview
 desk_wait_unmapped "$PREVIEW"
 kill -0 "$DESK_CLIENT_PID" || desk_fail "the client ended"

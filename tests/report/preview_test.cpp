@@ -352,6 +352,8 @@ TEST_F(PreviewTest, WithoutAPrinterEachClickSavesOnePdfPage) {
         suggested << name;
         return answers.takeFirst();
     };
+    QStringList saved;
+    options.pdfSaved = [&](const QString& name) { saved << name; };
     QPointer<fPreView> preview = shown(report, options);
     auto* button = preview->findChild<QToolButton*>(QStringLiteral("cmdPrint"));
     for (int click = 0; click < 3; ++click) QTest::mouseClick(button, Qt::LeftButton);
@@ -360,6 +362,9 @@ TEST_F(PreviewTest, WithoutAPrinterEachClickSavesOnePdfPage) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.pdf")}).size(),
               2);  // one was cancelled
+    EXPECT_EQ(saved, (QStringList{folder.filePath(QStringLiteral("first.pdf")),
+                                  folder.filePath(QStringLiteral("second.pdf"))}))
+        << "each saved file is told, the cancelled one is not";
     for (const char* name : {"first.pdf", "second.pdf"}) {
         const QString info =
             runTool(QStringLiteral("pdfinfo"), {folder.filePath(QLatin1String(name))});
