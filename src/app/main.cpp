@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/server_address.h"
+#include "app/session_end.h"
 #include "app/session_probe.h"
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
@@ -146,6 +147,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {
         if (!calorie.bringWindowForward()) feat.bringForward();
     });
+    // Log-off, a signal or the display going away end the program quietly.
+    app::SessionEnd sessionEnd([&] { app::endWithSession(feat); });
     feat.Form_Load();
     return app.exec();
 }
