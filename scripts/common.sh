@@ -15,7 +15,8 @@ KORMILUS_PACKAGES=(
     desktop-file-utils appstream lintian man-db groff-base
     # The tray on StatusNotifierItem hosts (tests/hosts/): Xfce's panel, sway with waybar.
     openbox xfce4-panel sway waybar grim wtype qt6-wayland dbus-daemon systemd python3
-    # A real Xfce login that autostarts the client (tests/hosts/xfce_session.sh).
+    # A real Xfce login that autostarts the client (tests/hosts/xfce_session.sh), and the
+    # log-off from one (tests/desktop/xfce_logoff.sh).
     xfce4-session xfwm4
     # Accessibility tests (tests/accessibility/): a real AT-SPI client and both keyboard groups.
     dbus dbus-bin at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
