@@ -5,6 +5,9 @@
 # the settings in their file. (Log-off from a real session: xfce_logoff.)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+# The client is to say nothing; under the sanitizers their runtime would list
+# the known leaks it was told to pass over.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 desk_begin session_end
 desk_start_desktop
 desk_start_server

@@ -7,6 +7,9 @@ set -euo pipefail
 # The library of the tray host tests: the desktop suite's, and the settings of
 # an Xfce login under test.
 source "$(dirname "$0")/../hosts/common.sh"
+# The client is to say nothing; under the sanitizers their runtime would list
+# the known leaks it was told to pass over.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 desk_begin xfce_logoff
 desk_need xfce4-session xfce4-session-logout xfwm4 xfce4-panel dbus-run-session
 desk_start_x 1280x800x24
