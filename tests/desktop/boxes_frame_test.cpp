@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <iostream>
 
 #include "link/base/qt_boxes.h"
 #include "link/base/russian_translation.h"
@@ -228,8 +229,10 @@ TEST_F(BoxesFrameTest, SmallBoxesKeepTheirTitlesWhole) {
             const QList<int> frame = frameExtents(box.winId());
             const int width = clientRect(box.winId()).width();
             const int room = width - 6 * frame[2];
-            EXPECT_GE(room, metrics.horizontalAdvance(title))
-                << qPrintable(title) << ": " << width << " px wide, title bar " << frame[2];
+            std::cout << qPrintable(title) << ": the box " << width << " px wide, its title bar "
+                      << frame[2] << " px high, room for the title " << room << " px, the title "
+                      << metrics.horizontalAdvance(title) << " px\n";
+            EXPECT_GE(room, metrics.horizontalAdvance(title));
             screenshot(shot);
         };
     };
