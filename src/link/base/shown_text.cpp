@@ -29,6 +29,14 @@ qsizetype cutPosition(QStringView text, int maxLines) {
     return at;
 }
 
+QString withNote(QStringView beginning, qsizetype characters) {
+    QString shown = beginning.toString();
+    shown += QStringLiteral("… (показано начало, всего символов: ");
+    shown += QString::number(characters);
+    shown += u')';
+    return shown;
+}
+
 }  // namespace
 
 qsizetype characterCount(QStringView text) {
@@ -50,8 +58,13 @@ bool isShownWhole(QStringView text, int maxLines) {
 QString shownText(const QString& text, int maxLines) {
     const qsizetype at = cutPosition(text, maxLines);
     if (at == text.size()) return text;
-    return text.left(at) + QStringLiteral("… (показано начало, всего символов: ") +
-           QString::number(characterCount(text)) + u')';
+    return withNote(QStringView(text).left(at), characterCount(text));
+}
+
+QString shownText(QStringView text, int maxLines, qsizetype characters) {
+    const qsizetype at = cutPosition(text, maxLines);
+    if (at == text.size()) return text.toString();
+    return withNote(text.left(at), characters);
 }
 
 }  // namespace kormilus::link

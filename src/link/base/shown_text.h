@@ -34,4 +34,8 @@ bool isShownWhole(QStringView text, int maxLines = kShownTextMaxLines);
 // text.
 QString shownText(const QString& text, int maxLines = kShownTextMaxLines);
 
+// The same of a text whose characterCount is known: a long text is counted
+// once, not each time it is shown.
+QString shownText(QStringView text, int maxLines, qsizetype characters);
+
 }  // namespace kormilus::link
