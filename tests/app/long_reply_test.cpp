@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "link/base/cp1251.h"
 #include "link/base/shown_text.h"
 #include "link/main_window/f_feat.h"
+#include "link/main_window/server_log_view.h"
 #include "link/wire/loopback_server.h"
 #include "recipes/composition.h"
 #include "recipes/report_list.h"
@@ -77,7 +77,7 @@ public:
         return list->model()->index(row, 0).data().toString();
     }
     QString logShown() {
-        return feat->findChild<QPlainTextEdit*>(QStringLiteral("lStatus"))->toPlainText();
+        return feat->findChild<link::ServerLogView*>(QStringLiteral("lStatus"))->plainText();
     }
 
     testing::LoopbackServer server;

@@ -9,14 +9,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextCursor>
 #include <utility>
 
 #include "link/base/qt_accessibility.h"
 #include "link/base/qt_boxes.h"
 #include "link/base/qt_work_area.h"
-#include "link/base/shown_text.h"
 #include "link/base/twips.h"
+#include "link/main_window/server_log_view.h"
 #include "recipes/qt_numeric_box.h"
 
 namespace kormilus::link {
@@ -77,7 +76,7 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
     const ServerAddress server =
         options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
     if (options.deferControls) {
-        m_unbuilt = Unbuilt{server.host, server.port, {}, {}};
+        m_unbuilt = Unbuilt{server.host, server.port, {}};
         return;
     }
     createControls();
@@ -101,7 +100,6 @@ void fFeat::ensureControls() {
         const QSignalBlocker quiet(tFont);
         tFont->setText(state.fontText);
     }
-    for (const QString& line : state.log) showLogLine(line);
     if (isVisible()) {
         // Made under a window already shown: shown as they would have been.
         for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -150,12 +148,9 @@ void fFeat::createControls() {
     cCon = button(QStringLiteral("Подключить"), kCCon, "cCon");
     cDisCon = button(QStringLiteral("Отключить"), kCDisCon, "cDisCon");
 
-    lStatus = new QPlainTextEdit(this);
+    // It shows the log as kept, header and lines so far.
+    lStatus = new ServerLogView(m_log, this);
     place(lStatus, kLStatus, "lStatus");
-    lStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    lStatus->setPlainText(toDisplayLines(kLogHeader));
 
     lFont = label(QStringLiteral("Размер шрифта"), kLFont, "lFont");
     tFont = new QLineEdit(this);
@@ -209,7 +204,6 @@ void fFeat::Form_Load() {
 void fFeat::AddToLog(const QString& line) {
     m_log.append(line);
     if (m_unbuilt) {
-        m_unbuilt->log << line;
         // The first line after the load tells how the connection attempt went;
         // the request that follows a connect goes out before the controls are
         // made, from the event loop.
@@ -220,19 +214,7 @@ void fFeat::AddToLog(const QString& line) {
         }
         return;
     }
-    showLogLine(line);
-}
-
-void fFeat::showLogLine(const QString& line) {
-    // The box shows each line on its own row, a line's own breaks as rows too,
-    // and of a long line only its beginning: laying out megabytes would freeze
-    // the window.
-    QTextCursor cursor(lStatus->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!lStatus->document()->isEmpty()) cursor.insertText(QStringLiteral("\n"));
-    cursor.insertText(toDisplayLines(shownText(line)));
-    lStatus->setTextCursor(cursor);
-    lStatus->ensureCursorVisible();
+    lStatus->logAppended();
 }
 
 QString fFeat::lStatusText() const { return m_log.text(); }

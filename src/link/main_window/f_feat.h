@@ -25,6 +25,7 @@ class QPushButton;
 namespace kormilus::link {
 
 class QtBoxes;
+class ServerLogView;
 
 // How the main window is put together; every part has a real default.
 struct FeatOptions {
@@ -74,10 +75,12 @@ public:
     Boxes& boxes() { return m_boxes; }
 
     // The server log, lines separated by "\r\n"; the box shows one line a row,
-    // and of a long line its beginning (shownText).
+    // a line's own breaks as rows too, and of a long line its beginning
+    // (shownScrollingText).
     void AddToLog(const QString& line) override;
-    // The log with the whole text of every line. What the user types into the
-    // box changes only what the box shows.
+    // The log with the whole text of every line (within the log's bound,
+    // ServerLogText). What the user types into the box changes only what the
+    // box shows.
     QString lStatusText() const;
 
     // Shown, normal and at the front (another start of the program asks).
@@ -125,8 +128,6 @@ private:
     // Makes the controls if they do not exist yet and gives them what was set
     // meanwhile.
     void ensureControls();
-    // Adds a line of the log to the box.
-    void showLogLine(const QString& line);
     void cSend_Click();
 
     ServerLogText m_log{kLogHeader};
@@ -146,7 +147,6 @@ private:
         QString host;
         QString port;
         QString fontText;
-        QStringList log;
         bool connectEnabled = true;
         bool disconnectEnabled = true;
     };
@@ -161,7 +161,7 @@ private:
     QLineEdit* tPort = nullptr;
     QPushButton* cCon = nullptr;
     QPushButton* cDisCon = nullptr;
-    QPlainTextEdit* lStatus = nullptr;
+    ServerLogView* lStatus = nullptr;
     QLabel* lFont = nullptr;
     QLineEdit* tFont = nullptr;
     QLabel* Label3 = nullptr;

@@ -25,6 +25,7 @@
 #include "link/base/russian_translation.h"
 #include "link/base/settings.h"
 #include "link/main_window/f_feat.h"
+#include "link/main_window/server_log_view.h"
 #include "support/fake_tray_platform.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
@@ -411,7 +412,7 @@ TEST_F(MainWindowTest, WindowHasItsCaptionIconPresetsAndDesignedPlaces) {
     const auto px = [&](int twips) { return qRound(twips * scale); };
     EXPECT_EQ(child<QLineEdit>(feat, "tFont")->geometry(),
               QRect(px(1320), px(4200), px(1215), px(285)));
-    EXPECT_EQ(child<QPlainTextEdit>(feat, "lStatus")->geometry(),
+    EXPECT_EQ(child<ServerLogView>(feat, "lStatus")->geometry(),
               QRect(px(0), px(1320), px(7215), px(2775)));
     EXPECT_EQ(child<QPushButton>(feat, "cDisCon")->geometry().topLeft(), QPoint(px(4080), px(840)));
 
@@ -432,14 +433,14 @@ TEST_F(MainWindowTest, WindowHasItsCaptionIconPresetsAndDesignedPlaces) {
 TEST_F(MainWindowTest, LogKeepsCarriageReturnLineFeedAndShowsEachLineOnItsOwnRow) {
     fFeat feat(replies,
                FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
-    auto* lStatus = child<QPlainTextEdit>(feat, "lStatus");
+    auto* lStatus = child<ServerLogView>(feat, "lStatus");
     EXPECT_EQ(feat.lStatusText(), QStringLiteral("Лог сервера:\r\n"));
     feat.AddToLog(QStringLiteral("первая"));
     feat.AddToLog(QStringLiteral("<b>вторая</b>"));
     EXPECT_EQ(feat.lStatusText(), QStringLiteral("Лог сервера:\r\n\r\nпервая\r\n<b>вторая</b>"));
-    EXPECT_EQ(lStatus->document()->blockCount(), 4) << "one row a line, the empty one too";
-    EXPECT_TRUE(lStatus->textCursor().atEnd()) << "the caret follows the last line";
-    EXPECT_EQ(lStatus->document()->lastBlock().text(), QStringLiteral("<b>вторая</b>"))
+    EXPECT_EQ(lStatus->document().rowCount(), 4) << "one row a line, the empty one too";
+    EXPECT_EQ(lStatus->caret(), lStatus->document().size()) << "the caret follows the last line";
+    EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nпервая\n<b>вторая</b>"))
         << "shown as plain text";
 }
 
