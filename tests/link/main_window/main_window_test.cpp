@@ -2,6 +2,7 @@
 // server, with the boxes answered by the test.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -442,6 +443,95 @@ TEST_F(MainWindowTest, LogKeepsCarriageReturnLineFeedAndShowsEachLineOnItsOwnRow
     EXPECT_EQ(lStatus->caret(), lStatus->document().size()) << "the caret follows the last line";
     EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nпервая\n<b>вторая</b>"))
         << "shown as plain text";
+}
+
+// Russian letters as a keyboard in the Russian group gives them: a key event
+// with its text (QTest's own typing knows only Latin letters).
+void type(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+TEST_F(MainWindowTest, LogTakesTypingWhileTabMovesTheFocusOn) {
+    fFeat feat(replies,
+               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    feat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
+    feat.activateWindow();
+    auto* lStatus = child<ServerLogView>(feat, "lStatus");
+    feat.AddToLog(QStringLiteral("первая"));
+    lStatus->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lStatus->hasFocus(); }, 2000));
+
+    type(lStatus, QStringLiteral("ёж"));
+    QTest::keyClick(lStatus, Qt::Key_Return);
+    type(lStatus, QStringLiteral("ы"));
+    QTest::keyClick(lStatus, Qt::Key_Backspace);
+    QTest::keyClick(lStatus, Qt::Key_Up);
+    QTest::keyClick(lStatus, Qt::Key_End);
+    QTest::keyClick(lStatus, Qt::Key_Delete);  // the break after the row
+    EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nперваяёж"));
+    EXPECT_EQ(feat.lStatusText(), QStringLiteral("Лог сервера:\r\n\r\nпервая"))
+        << "typing changes what the box shows, not the log";
+    QTest::keyClick(lStatus, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(lStatus->selectedText(), QStringLiteral("перваяёж"));
+
+    // A new line puts the caret after it, as before.
+    feat.AddToLog(QStringLiteral("вторая"));
+    EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nперваяёж\nвторая"));
+    EXPECT_EQ(lStatus->caret(), lStatus->document().size());
+
+    QTest::keyClick(lStatus, Qt::Key_Tab);
+    EXPECT_FALSE(lStatus->hasFocus()) << "Tab moves the focus on";
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(feat, "tFont"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), lStatus) << "Shift+Tab comes back";
+    QTest::keyClick(lStatus, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(feat, "cDisCon"));
+    EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nперваяёж\nвторая"))
+        << "no tab character typed";
+}
+
+TEST_F(MainWindowTest, LogReadsAsEditableTextToAssistiveTechnology) {
+    fFeat feat(replies,
+               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    feat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
+    auto* lStatus = child<ServerLogView>(feat, "lStatus");
+    for (int i = 0; i < 500; ++i) feat.AddToLog(QStringLiteral("строка %1").arg(i));
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(lStatus);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->role(), QAccessible::EditableText);
+    EXPECT_EQ(log->text(QAccessible::Name), QStringLiteral("Лог сервера"));
+    EXPECT_TRUE(log->state().multiLine && log->state().editable && log->state().focusable);
+    QAccessibleTextInterface* text = log->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), lStatus->document().size());
+    EXPECT_EQ(text->cursorPosition(), text->characterCount()) << "the caret after the last line";
+    EXPECT_EQ(text->text(0, 14), QStringLiteral("Лог сервера:\n\n"));
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(
+        text->textAtOffset(text->characterCount() - 2, QAccessible::LineBoundary, &start, &end),
+        QStringLiteral("строка 499"));
+    EXPECT_EQ(end, text->characterCount());
+    EXPECT_EQ(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("строка 498\n"));
+    EXPECT_EQ(text->textAtOffset(start + 1, QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("строка"));
+    // The last row is on screen: its characters have their place there.
+    const QRect last = text->characterRect(text->characterCount() - 1);
+    EXPECT_FALSE(last.isEmpty());
+    EXPECT_TRUE(QRect(lStatus->mapToGlobal(QPoint()), lStatus->size()).contains(last.center()));
+    EXPECT_EQ(text->offsetAtPoint(last.center()), text->characterCount() - 1);
+
+    text->setSelection(0, 0, 12);
+    EXPECT_EQ(lStatus->selectedText(), QStringLiteral("Лог сервера:"));
+    EXPECT_EQ(lStatus->firstShownRow(), 0) << "the selection is scrolled to";
+    lStatus->replaceText(0, 3, QStringLiteral("Журнал"));
+    EXPECT_TRUE(text->text(0, 20).startsWith(QStringLiteral("Журнал сервера:")));
 }
 
 TEST_F(MainWindowTest, RawCommandBoxSendsItsTextUnchanged) {
