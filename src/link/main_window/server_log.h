@@ -17,7 +17,8 @@ namespace kormilus::link {
 // large blocks, and a line adds four bytes of offset beside its characters.
 // Appending never moves what is already kept.
 //
-// The log keeps every line whole up to kKeptUnits UTF-16 units (64 MiB). Past
+// The log keeps every line whole up to kKeptUnits characters (64 MiB of text as
+// the server sends it, a byte a character; 128 MiB held in UTF-16). Past
 // that it keeps its beginning (the first quarter of the bound) and its newest
 // lines, and in their place one line says how many lines and characters it
 // left out. A single line longer than the newest lines' share keeps its
@@ -29,7 +30,7 @@ namespace kormilus::link {
 // shown text is the rows joined by "\n", and offsets into it are UTF-16 units.
 class ServerLogText {
 public:
-    static constexpr qsizetype kKeptUnits = qsizetype(32) << 20;
+    static constexpr qsizetype kKeptUnits = qsizetype(64) << 20;
 
     // keptUnits: the bound, for tests; at least a few thousand.
     explicit ServerLogText(const QString& header, qsizetype keptUnits = kKeptUnits);

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace kormilus::link {
 namespace {
@@ -197,10 +198,21 @@ ServerLogView::ServerLogView(const ServerLogText& log, QWidget* parent)
     viewport()->setAutoFillBackground(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_rowHeight = std::max(fontMetrics().lineSpacing(), 1);
     logAppended();
 }
 
-int ServerLogView::rowHeight() const { return std::max(fontMetrics().lineSpacing(), 1); }
+void ServerLogView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_rowHeight = std::max(fontMetrics().lineSpacing(), 1);
+        m_painted.clear();
+        m_widest = 0;
+        updateScrollBars();
+    }
+}
+
+int ServerLogView::rowHeight() const { return m_rowHeight; }
 
 int ServerLogView::shownRows() const {
     return std::max((viewport()->height() - 2 * kMargin) / rowHeight(), 1);
@@ -234,15 +246,24 @@ void ServerLogView::updateScrollBars() {
 void ServerLogView::logAppended() {
     const qint64 before = m_caret;
     m_caret = m_anchor = m_document.size();
-    updateScrollBars();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    horizontalScrollBar()->setValue(0);
-    viewport()->update();
+    if (!m_endPending) {
+        m_endPending = true;
+        QMetaObject::invokeMethod(
+            this, [this] { scrollToEnd(); }, Qt::QueuedConnection);
+    }
     if (QAccessible::isActive() && m_caret != before) {
         QAccessibleTextInsertEvent inserted(this, int(before), m_document.text(before, m_caret));
         QAccessible::updateAccessibility(&inserted);
         announceCaret();
     }
+}
+
+void ServerLogView::scrollToEnd() {
+    if (!std::exchange(m_endPending, false)) return;
+    updateScrollBars();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
 }
 
 void ServerLogView::announceCaret() {
@@ -291,6 +312,7 @@ void ServerLogView::replaceText(qint64 from, qint64 to, const QString& text) {
 }
 
 void ServerLogView::ensureCaretShown() {
+    scrollToEnd();  // what was appended comes first
     const qint64 row = m_document.rowAt(m_caret);
     QScrollBar* vertical = verticalScrollBar();
     if (row < vertical->value()) {
@@ -351,8 +373,7 @@ void ServerLogView::paintEvent(QPaintEvent*) {
     for (qint64 row = first; row < last; ++row) {
         const QString text = m_document.rowText(row);
         const qint64 start = m_document.rowStart(row);
-        QTextLayout layout;
-        layoutRow(layout, text);
+        const QTextLayout& layout = shownLayout(text);
         const QTextLine line = layout.lineAt(0);
         widest = std::max(widest, int(line.naturalTextWidth()));
         const int top = kMargin + int(row - first) * rowHeight();
@@ -378,12 +399,26 @@ void ServerLogView::paintEvent(QPaintEvent*) {
             layout.drawCursor(&painter, QPointF(x, top), int(m_caret - start), 1);
         }
     }
+    m_painted.swap(m_painting);
+    m_painting.clear();
     if (widest > m_widest) {
         // The range grows once the painting is done.
         m_widest = widest;
         QMetaObject::invokeMethod(
             this, [this] { updateScrollBars(); }, Qt::QueuedConnection);
     }
+}
+
+const QTextLayout& ServerLogView::shownLayout(const QString& text) {
+    std::shared_ptr<QTextLayout>& layout = m_painting[text];
+    if (!layout) {
+        layout = m_painted.value(text);
+        if (!layout) {
+            layout = std::make_shared<QTextLayout>();
+            layoutRow(*layout, text);
+        }
+    }
+    return *layout;
 }
 
 void ServerLogView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <memory>
 
 #include "link/main_window/server_log.h"
 #include "link/main_window/server_log_document.h"
@@ -26,7 +28,8 @@ public:
     explicit ServerLogView(const ServerLogText& log, QWidget* parent = nullptr);
 
     // The log has grown: the caret goes after the last character, which
-    // scrolls the box to the end.
+    // scrolls the box to the end. Many lines appended at once cost the box one
+    // update, when the event loop next runs.
     void logAppended();
 
     // What the box shows, rows joined by "\n".
@@ -47,6 +50,7 @@ public:
     qint64 offsetAt(QPoint point) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +68,9 @@ private:
     int rowHeight() const;
     int shownRows() const;  // rows that fit the box whole
     void layoutRow(QTextLayout& layout, const QString& text) const;
+    // The laid-out row, from the rows painted last time when it was among them.
+    const QTextLayout& shownLayout(const QString& text);
+    void scrollToEnd();
     void updateScrollBars();
     void ensureCaretShown();
     // Moves the caret; with `select` the anchor stays.
@@ -78,6 +85,11 @@ private:
     qint64 m_caret = 0;
     qint64 m_anchor = 0;
     int m_widest = 0;  // pixels of the widest row laid out so far
+    bool m_endPending = false;
+    int m_rowHeight = 1;
+    // Rows painted, by their text: appending a line lays out only the new row.
+    QHash<QString, std::shared_ptr<QTextLayout>> m_painted;
+    QHash<QString, std::shared_ptr<QTextLayout>> m_painting;
 };
 
 }  // namespace kormilus::link

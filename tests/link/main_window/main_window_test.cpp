@@ -501,6 +501,7 @@ TEST_F(MainWindowTest, LogReadsAsEditableTextToAssistiveTechnology) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
     auto* lStatus = child<ServerLogView>(feat, "lStatus");
     for (int i = 0; i < 500; ++i) feat.AddToLog(QStringLiteral("строка %1").arg(i));
+    QCoreApplication::processEvents();  // the box scrolls to the end once
     QAccessibleInterface* log = QAccessible::queryAccessibleInterface(lStatus);
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->role(), QAccessible::EditableText);
