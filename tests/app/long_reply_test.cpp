@@ -284,5 +284,36 @@ TEST(LongReplyTest, TheReplyBehindALongBoxReplyIsHandledWhileTheBoxIsOpen) {
     }
 }
 
+// A server that sends unknown replies of 16 MiB one after the other: the log
+// keeps what a desktop can afford, its beginning and its newest lines, says
+// how much it left out, and the next reply is handled.
+TEST(LongReplyTest, TheLogKeepsItsBoundUnderRepliesOf16MiB) {
+    Client client;
+    const QString before = client.feat->lStatusText();
+    constexpr int kReplies = 6;
+    const QByteArray reply = wire(u"$Huge=") + QByteArray(16 << 20, 'j') + kMarker;
+    for (int i = 0; i < kReplies; ++i) client.server.send(reply);
+    client.server.send(wire(u"$Next") + kMarker);
+    const auto last = QStringLiteral("\r\nНеизвестная команда сервера: $Next");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.feat->lStatusText().endsWith(last); }, 60000));
+
+    const QString text = client.feat->lStatusText();
+    EXPECT_LE(text.size(), link::ServerLogText::kKeptUnits + 1000);
+    EXPECT_TRUE(text.startsWith(before)) << "the beginning is kept";
+    const QString line =
+        QStringLiteral("Неизвестная команда сервера: $Huge=") + QString(16 << 20, u'j');
+    // Of 6 lines of 16 Mi characters, two fit beside the beginning.
+    const QString leftOut =
+        QStringLiteral(
+            "\r\n… здесь пропущено строк лога: 4, символов: %1 (хранятся начало лога и "
+            "его последние строки)\r\n")
+            .arg(4 * line.size());
+    EXPECT_EQ(text, before + leftOut + line + QStringLiteral("\r\n") + line + last)
+        << "the newest lines whole, after the line that says what was left out";
+    client.feat->findChild<link::ServerLogView*>(QStringLiteral("lStatus"))->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(client.logShown().contains(leftOut.mid(2, leftOut.size() - 4)));
+}
+
 }  // namespace
 }  // namespace kormilus
