@@ -78,6 +78,9 @@ desk_step "Shift+Tab comes back to the log, and typing goes into it"
 desk_key shift+Tab
 sleep 0.5
 shot 07-back-in-log
+# Nothing else in the window has colour: the ring in the highlight colour.
+[ "$(identify -format '%[type]' "$DESK_ART/07-back-in-log.png")" != Grayscale ] ||
+    desk_fail "the log with the focus shows no focus ring"
 desk_key x y z
 sleep 0.5
 shot 08-typed

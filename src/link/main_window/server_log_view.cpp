@@ -20,7 +20,7 @@
 namespace kormilus::link {
 namespace {
 
-constexpr int kMargin = 3;  // pixels between the frame and the text
+constexpr int kMargin = 4;  // pixels between the frame and the text
 
 // What assistive technology reads of the box: an editable text of several
 // lines, with its caret and selection. Its offsets are those of the document;
@@ -401,6 +401,14 @@ void ServerLogView::paintEvent(QPaintEvent*) {
     }
     m_painted.swap(m_painting);
     m_painting.clear();
+    if (hasFocus()) {
+        // The window's focus ring lies outside a control, and the box is as
+        // wide as the window: the box rings itself, inside its edge.
+        const QColor ring = colours.color(QPalette::Active, QPalette::Highlight);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
     if (widest > m_widest) {
         // The range grows once the painting is done.
         m_widest = widest;
