@@ -54,6 +54,24 @@ def check_window(name):
     return window
 
 
+def check_log(client):
+    """The server log reads as text line by line, its caret after the last line."""
+    log = find(client, "Лог сервера", "text")
+    text = log.queryText()
+    whole = wait_until("the log of the connection", lambda: "Подключислись к серверу!" in
+                       text_of(log) and text_of(log))
+    if not whole.startswith("Лог сервера:\n\nПодключаемся к серверу: 127.0.0.1 через порт "):
+        fail("the log reads %r" % whole[:200])
+    if text.characterCount != len(whole) or text.caretOffset != len(whole):
+        fail("the log has %d characters, its caret at %d, its text %d" % (
+            text.characterCount, text.caretOffset, len(whole)))
+    line, start, end = text.getTextAtOffset(whole.index("Подключислись"),
+                                            pyatspi.TEXT_BOUNDARY_LINE_START)
+    if line != "Подключислись к серверу!\n":
+        fail("the line of the connection reads %r" % line)
+    print("ok: the log reads its %d lines through the text interface" % len(whole.split("\n")))
+
+
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50"] + list(keys), check=True)
 
@@ -63,7 +81,8 @@ def main():
     dishes = wait_until("the dishes", lambda: find(calorie, "Блюда", "list").childCount > 0 and
                         find(calorie, "Блюда", "list"))
     dish = dishes[0].name
-    check_window("Клиент")
+    client = check_window("Клиент")
+    check_log(client)
     check_window(CALORIE)
     # A combo box is named by its label; what is chosen in it reads as its text.
     for name in ("КФА", "Возраст"):
