@@ -244,18 +244,13 @@ void ServerLogView::updateScrollBars() {
 }
 
 void ServerLogView::logAppended() {
-    const qint64 before = m_caret;
-    m_caret = m_anchor = m_document.size();
     if (!m_endPending) {
         m_endPending = true;
+        m_appendedFrom = m_document.size();
         QMetaObject::invokeMethod(
             this, [this] { scrollToEnd(); }, Qt::QueuedConnection);
     }
-    if (QAccessible::isActive() && m_caret != before) {
-        QAccessibleTextInsertEvent inserted(this, int(before), m_document.text(before, m_caret));
-        QAccessible::updateAccessibility(&inserted);
-        announceCaret();
-    }
+    m_caret = m_anchor = m_document.size();
 }
 
 void ServerLogView::scrollToEnd() {
@@ -264,6 +259,14 @@ void ServerLogView::scrollToEnd() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    // A burst of lines is one change to assistive technology.
+    const qint64 end = m_document.size();
+    if (QAccessible::isActive() && end > m_appendedFrom) {
+        QAccessibleTextInsertEvent inserted(this, int(m_appendedFrom),
+                                            m_document.text(m_appendedFrom, end));
+        QAccessible::updateAccessibility(&inserted);
+        announceCaret();
+    }
 }
 
 void ServerLogView::announceCaret() {
@@ -291,6 +294,7 @@ QString ServerLogView::selectedText() const {
 }
 
 void ServerLogView::replaceText(qint64 from, qint64 to, const QString& text) {
+    scrollToEnd();  // what was appended comes first
     if (from > to) std::swap(from, to);
     QString typed = text;
     typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -86,6 +86,7 @@ private:
     qint64 m_anchor = 0;
     int m_widest = 0;  // pixels of the widest row laid out so far
     bool m_endPending = false;
+    qint64 m_appendedFrom = 0;  // where the lines appended since the last turn begin
     int m_rowHeight = 1;
     // Rows painted, by their text: appending a line lays out only the new row.
     QHash<QString, std::shared_ptr<QTextLayout>> m_painted;
