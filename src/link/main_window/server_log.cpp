@@ -91,7 +91,7 @@ void ServerLogText::store(QStringView line) {
         m_blocks.push_back(std::move(block));
     }
     Block& block = m_blocks.back();
-    std::memcpy(block.data.get() + block.used, line.utf16(), std::size_t(size) * 2);
+    if (size > 0) std::memcpy(block.data.get() + block.used, line.utf16(), std::size_t(size) * 2);
     block.used += size;
     block.ends.push_back(quint32(block.used));
     if (size > kOwnBlockUnits) sealBlock();
