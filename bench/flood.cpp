@@ -10,6 +10,9 @@
 // Then the peak resident memory while 100 MB without an end marker arrive, and
 // the time until the short reply behind them is handled.
 //
+// With --bursts: bursts of many small replies (see measureBursts); with
+// --unread: a server that never reads what the client sends (measureUnread).
+//
 // Prints tables: median ms (with the spread, min-max), ms per MiB, and the
 // ratio of ms per MiB at 60 MiB to that at 1 MiB. What is shown of a reply is
 // bounded, so showing it (a box of 3000 characters, a log line) costs the same
@@ -60,7 +63,8 @@ const QString kProbeLine = QStringLiteral("Неизвестная команда
 // reads and drops what the client sends (the requests a reply may cause).
 class FloodServer {
 public:
-    FloodServer() {
+    // A server that does not read lets what the client sends pile up.
+    explicit FloodServer(bool reads = true) : m_reads(reads) {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -90,11 +94,12 @@ public:
         m_writer = std::thread([this] {
             m_client = ::accept(m_listener, nullptr, nullptr);
             m_accepted = true;
-            m_reader = std::thread([this] {
-                std::vector<char> sink(1 << 20);
-                while (::recv(m_client, sink.data(), sink.size(), 0) > 0) {
-                }
-            });
+            if (m_reads)
+                m_reader = std::thread([this] {
+                    std::vector<char> sink(1 << 20);
+                    while (::recv(m_client, sink.data(), sink.size(), 0) > 0) {
+                    }
+                });
             for (;;) {
                 QByteArray bytes;
                 {
@@ -123,6 +128,7 @@ public:
     }
 
 private:
+    bool m_reads;
     int m_listener = -1;
     int m_client = -1;
     quint16 m_port = 0;
@@ -149,7 +155,7 @@ public:
 // The client as main() builds it, connected to a fresh FloodServer.
 class Client {
 public:
-    Client() {
+    explicit Client(bool serverReads = true) : m_server(serverReads) {
         m_server.acceptInBackground();
         link::FeatOptions options;
         options.endProgram = [] {};
@@ -308,6 +314,145 @@ void measureFlood(int runs) {
     }
 }
 
+// Bursts of many small complete replies. While one is handled, a timer that
+// fires every millisecond notes the longest time the event loop did not come
+// round to it: input and painting wait as long. Memory: resident before the
+// burst, the peak while it is handled, and after it (once the window is idle),
+// beside what the characters the log gained need as UTF-16.
+struct Burst {
+    const char* name;
+    // The replies are sent in `pieces` parts, `spacingMs` apart.
+    QByteArray piece;
+    int pieces;
+    int spacingMs;
+};
+
+void measureBursts(int runs, int scale) {
+    QByteArray empties;
+    for (int i = 0; i < (1 << 20) / 3 / scale; ++i) empties += kMarker;
+    QByteArray letters;
+    for (int i = 0; i < 100000 / scale; ++i) letters += "a" + kMarker;
+    QByteArray bases;
+    QByteArray unknowns;
+    for (int i = 0; i < 200; ++i) {
+        bases += link::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
+        unknowns += link::encodeCp1251(QStringLiteral("$Что-то %1").arg(i)) + kMarker;
+    }
+    const Burst bursts[] = {
+        {"1 MiB of empty messages", empties, 1, 0},
+        {"100 000 one-letter unknown", letters, 1, 0},
+        {"20 000 $BB=/s for 10 s", bases, 1000 / scale, 10},
+        {"20 000 unknown/s for 10 s", unknowns, 1000 / scale, 10},
+    };
+    std::printf(
+        "\nBursts of small replies%s; the longest stall of the event loop (a 1 ms timer), the "
+        "time until the probe behind is handled, resident memory; median (min-max) of %d runs\n",
+        scale > 1 ? qPrintable(QStringLiteral(", 1/%1 of the size").arg(scale)) : "", runs);
+    std::printf("%-28s %22s %22s %20s %20s %20s %14s\n", "burst", "longest stall ms",
+                "handled in ms", "peak - before MiB", "after - before MiB", "log needs MiB",
+                "stalls >100ms");
+    for (const Burst& burst : bursts) {
+        std::vector<double> stall, total, peak, after, need, over;
+        for (int run = 0; run < runs; ++run) {
+            Client client;
+            QCoreApplication::processEvents();
+            const qsizetype logBefore = client.feat().lStatusText().size();
+            const long before = bench::statusKib("VmRSS:");
+            bench::resetPeak();
+            const int target = client.feat().probes + 1;
+            double longest = 0;
+            int stalls = 0;
+            Clock::time_point last = Clock::now();
+            QTimer beat;
+            beat.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&beat, &QTimer::timeout, [&] {
+                const Clock::time_point now = Clock::now();
+                const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+                longest = std::max(longest, gap);
+                if (gap > 100) ++stalls;
+                last = now;
+            });
+            const Clock::time_point start = Clock::now();
+            std::thread pacer([&] {
+                for (int i = 0; i < burst.pieces; ++i) {
+                    client.server().send(burst.piece);
+                    if (burst.spacingMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(burst.spacingMs));
+                }
+                client.server().send(link::encodeCp1251(kProbe) + kMarker);
+            });
+            last = Clock::now();
+            beat.start(1);
+            Client::spinUntil([&] { return client.feat().probes >= target; });
+            beat.stop();
+            pacer.join();
+            total.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const long peakKib = bench::statusKib("VmHWM:");
+            // Idle for a while, as a person would look at the window afterwards.
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const long afterKib = bench::statusKib("VmRSS:");
+            stall.push_back(longest);
+            over.push_back(stalls);
+            peak.push_back((peakKib - before) / 1024.0);
+            after.push_back((afterKib - before) / 1024.0);
+            need.push_back(double(client.feat().lStatusText().size() - logBefore) * 2 /
+                           (1024.0 * 1024.0));
+        }
+        const auto cell = [](const std::vector<double>& v, const char* format) {
+            const Stats st = stats(v);
+            static char text[8][64];
+            static int at = 0;
+            char* out = text[at++ % 8];
+            std::snprintf(out, 64, format, st.median, st.min, st.max);
+            return out;
+        };
+        std::printf("%-28s %22s %22s %20s %20s %20s %14s\n", burst.name,
+                    cell(stall, "%.1f (%.1f-%.1f)"), cell(total, "%.0f (%.0f-%.0f)"),
+                    cell(peak, "%.1f (%.1f-%.1f)"), cell(after, "%.1f (%.1f-%.1f)"),
+                    cell(need, "%.1f (%.1f-%.1f)"), cell(over, "%.0f (%.0f-%.0f)"));
+    }
+}
+
+// A server that never reads what the client sends: 40 lists of one base with a
+// name of 8 MiB, each answered by the client with a request for that base's
+// dishes (8 MiB too). The peak of resident memory, and how it ended.
+void measureUnread(int runs) {
+    std::printf("\n40 $BB= of 8 MiB names to a server that never reads (%d runs)\n", runs);
+    std::printf("%-8s %12s %12s %14s %10s  %s\n", "run", "RSS before", "peak", "peak - before",
+                "ms", "end");
+    const QString lost = QStringLiteral("Соединение разорвано");
+    for (int run = 1; run <= runs; ++run) {
+        Client client(false);
+        QCoreApplication::processEvents();
+        const long before = bench::statusKib("VmRSS:");
+        bench::resetPeak();
+        const QByteArray reply =
+            link::encodeCp1251(QStringLiteral("$BB=") + QString(8 << 20, u'и')) + kMarker;
+        const int target = client.feat().probes + 1;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 40; ++i) client.server().send(reply);
+        client.server().send(link::encodeCp1251(kProbe) + kMarker);
+        // The question after a lost connection is answered No.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(QMessageBox::No);
+        });
+        closer.start(10);
+        Client::spinUntil([&] {
+            return client.feat().probes >= target || client.feat().lStatusText().contains(lost);
+        });
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const long peak = bench::statusKib("VmHWM:");
+        std::printf("%-8d %8.1f MiB %8.1f MiB %10.1f MiB %10.1f  %s\n", run, before / 1024.0,
+                    peak / 1024.0, (peak - before) / 1024.0, ms,
+                    client.feat().probes >= target ? "all handled" : "connection given up");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -329,6 +474,18 @@ int main(int argc, char* argv[]) {
     const qsizetype kindAt = args.indexOf(QStringLiteral("--kind"));
     const QString onlyKind = kindAt > 0 && kindAt + 1 < args.size() ? args[kindAt + 1] : QString();
     const int runs = 5;
+    // --bursts [--scale N]: the bursts of small replies alone, N times smaller.
+    // --unread: a server that does not read what the client sends.
+    if (args.contains(QStringLiteral("--unread"))) {
+        measureUnread(3);
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--bursts"))) {
+        const qsizetype scaleAt = args.indexOf(QStringLiteral("--scale"));
+        const int scale = scaleAt > 0 && scaleAt + 1 < args.size() ? args[scaleAt + 1].toInt() : 1;
+        measureBursts(3, std::max(scale, 1));
+        return 0;
+    }
 
     if (!args.contains(QStringLiteral("--no-flood"))) measureFlood(3);
     if (floodOnly) return 0;
