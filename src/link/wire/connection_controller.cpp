@@ -69,6 +69,11 @@ void ConnectionController::onClose() {
     }
 }
 
+void ConnectionController::onLost(const QString& reason) {
+    m_parts.log.AddToLog(reason);
+    onClose();
+}
+
 void ConnectionController::onDataArrival(qint64 bytesAvailable) {
     m_parts.receiver.wC_DataArrival(bytesAvailable);
 }

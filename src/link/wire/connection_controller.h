@@ -58,6 +58,8 @@ public:
     // The socket's events (wC_Connect, wC_Close, wC_DataArrival, wC_Error).
     void onConnect() override;
     void onClose() override;
+    // Logs why, then as onClose.
+    void onLost(const QString& reason) override;
     void onDataArrival(qint64 bytesAvailable) override;
     void onError(qint32 number, const QString& description) override;
 

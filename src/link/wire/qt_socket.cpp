@@ -35,7 +35,16 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError error, bool established) {
     }
 }
 
-QtSocket::QtSocket(std::chrono::milliseconds connectTimeout) {
+namespace {
+
+// The log line of a connection given up because the server does not read.
+const QString kUnreadOutputLine =
+    QStringLiteral("Соединение разорвано: сервер не читает отправленное, в очереди больше %1 МБ");
+
+}  // namespace
+
+QtSocket::QtSocket(std::chrono::milliseconds connectTimeout, qint64 maxUnsentBytes)
+    : m_maxUnsent(maxUnsentBytes) {
     // The recipe server is reached directly, whatever proxy the desktop names.
     m_socket.setProxy(QNetworkProxy::NoProxy);
     m_socket.setReadBufferSize(kReadChunk);
@@ -131,6 +140,21 @@ void QtSocket::abortQuietly() {
     m_closedByServer = false;
 }
 
+void QtSocket::loseUnread() {
+    m_connectTimer.stop();
+    takeAllReadable();
+    m_aborting = true;
+    m_socket.abort();
+    m_aborting = false;
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    m_closedByServer = true;
+    const QString reason = kUnreadOutputLine.arg(m_maxUnsent >> 20);
+    post([reason](SocketEvents& sink) { sink.onLost(reason); });
+}
+
 void QtSocket::Connect(const QString& host, const QString& port) {
     abortQuietly();
     m_host = host;
@@ -155,6 +179,10 @@ SendResult QtSocket::SendData(const QString& text) {
         return {kErrNotConnected, QStringLiteral("Нет подключения к серверу")};
     }
     const QByteArray bytes = encodeCp1251(text);
+    if (m_socket.bytesToWrite() + bytes.size() > m_maxUnsent) {
+        loseUnread();
+        return {};
+    }
     if (m_socket.write(bytes) != bytes.size()) {
         return {kErrConnectionAborted, m_socket.errorString()};
     }

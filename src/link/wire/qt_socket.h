@@ -46,6 +46,12 @@ qint32 socketErrorNumber(QAbstractSocket::SocketError error, bool established);
 // not taken a chunk, Qt's full buffer stops it reading from the system, so a
 // server that floods the connection is held back by TCP instead of filling the
 // memory. Only the receiver's own buffer grows, up to its bound.
+//
+// Sending is bounded the same way: Qt keeps what the system has not taken yet,
+// and a server that never reads would have it grow without end. Past
+// kMaxUnsentBytes the connection is given up for lost: it is aborted (what
+// waits goes with it) and the Lost event follows, as a closing by the server
+// would.
 class QtSocket : public Socket {
 public:
     // Qt itself gives up only after about a minute; the client reports 10060 sooner.
@@ -53,8 +59,11 @@ public:
     // Large enough that a chunk costs the event loop one turn per MiB, small
     // beside the receiver's bound.
     static constexpr qint64 kReadChunk = qint64(1) << 20;
+    // As much as the receiver keeps of one message.
+    static constexpr qint64 kMaxUnsentBytes = qint64(64) << 20;
 
-    explicit QtSocket(std::chrono::milliseconds connectTimeout = kConnectTimeout);
+    explicit QtSocket(std::chrono::milliseconds connectTimeout = kConnectTimeout,
+                      qint64 maxUnsentBytes = kMaxUnsentBytes);
     ~QtSocket() override;
 
     // The host text is resolved by Qt. An empty host or a port text that is not a
@@ -62,7 +71,9 @@ public:
     void Connect(const QString& host, const QString& port) override;
     void Close() override;
     // Fails with kErrNotConnected unless connected: Qt would accept and buffer the
-    // bytes while still connecting.
+    // bytes while still connecting. A text that would take the output waiting for
+    // the server past kMaxUnsentBytes ends the connection instead (the Lost event)
+    // and is dropped with it.
     SendResult SendData(const QString& text) override;
     QByteArray GetData() override;
     // 0 closed, 6 resolving or connecting, 7 connected, 8 closed by the server (until
@@ -79,6 +90,8 @@ private:
     void postArrival();
     void fail(qint32 number, const QString& description);
     void abortQuietly();
+    // Gives the connection up: the server does not read what waits for it.
+    void loseUnread();
     // Moves what Qt holds into m_received, up to one chunk in all, and announces it.
     void takeReadable();
     // Moves all Qt holds (at most one chunk more): the connection is ending.
@@ -93,6 +106,7 @@ private:
     QTimer m_connectTimer;
     QByteArray m_received;  // read from Qt, not yet taken by GetData; about a chunk
     QString m_host;
+    qint64 m_maxUnsent;
     quint64 m_generation = 0;  // one per attempt; events of older ones are dropped
     bool m_established = false;
     bool m_ended = false;  // the Close or Error event of this attempt is raised

@@ -35,6 +35,13 @@ public:
     virtual void onConnect() = 0;
     // The server closed the connection.
     virtual void onClose() = 0;
+    // The client gave the connection up for lost (the server stopped reading
+    // what it is sent); `reason` is the line for the server log. Otherwise it is
+    // the Close event.
+    virtual void onLost(const QString& reason) {
+        (void)reason;
+        onClose();
+    }
     // Received data is waiting; the count is not used.
     virtual void onDataArrival(qint64 bytesAvailable) = 0;
     // An attempt or an established connection failed. The socket never shows the

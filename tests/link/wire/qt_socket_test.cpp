@@ -299,6 +299,54 @@ TEST(QtSocket, DroppedFloodEndsWithItsConnection) {
     EXPECT_EQ(journal.log.count(kOverlongDroppedLine), 1);
 }
 
+// A server that takes the connection and never reads: the output waiting for it
+// is bounded, and past the bound the connection is lost as if the server had
+// closed it (the log says why, the buttons show it, the box offers to
+// reconnect).
+TEST(QtSocket, OutputThatTheServerDoesNotReadIsBoundedAndEndsTheConnection) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    QtSocket socket;
+    ScriptedBoxes boxes;
+    Journal journal;
+    journal.port = QString::number(ntohs(address.sin_port));
+    SocketCommandSender sender{socket, boxes};
+    ServerReceiver receiver{socket, {boxes, journal, journal}};
+    ConnectionController controller{{socket, journal, journal, journal, boxes, sender, receiver}};
+    QStringList controlsWhenAsked;
+    boxes.whileOpen = [&](const ScriptedBoxes::Shown&) { controlsWhenAsked << journal.controls(); };
+    controller.cCon_Click();
+    ASSERT_TRUE(spinUntil([&] { return journal.log.contains(kConnected); }));
+    const int accepted = ::accept(listener, nullptr, nullptr);  // and never read
+    ASSERT_GE(accepted, 0);
+
+    const QString name(8 * 1024 * 1024, u'и');
+    const auto lost = [&] { return journal.log.last().startsWith(u"Соединение разорвано"_qs); };
+    int sent = 0;
+    for (; sent < 40 && !lost(); ++sent) {
+        sender.SendCommand(u"$GetDishes="_qs + name);
+        spinUntil(lost, 50);
+    }
+    ASSERT_TRUE(lost()) << "after " << sent << " commands of 8 MiB";
+    EXPECT_LE(sent, 10);
+    EXPECT_EQ(journal.log.last(),
+              u"Соединение разорвано: сервер не читает отправленное, в очереди больше 64 МБ"_qs);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(u"Потеряно соединение с сервером!"_qs));
+    EXPECT_EQ(controlsWhenAsked, QStringList({"1010"}));
+    EXPECT_EQ(socket.State(), kStateClosed) << "No closes it";
+    ::close(accepted);
+    ::close(listener);
+}
+
 TEST(QtSocket, SendsOnlyWhenConnected) {
     LoopbackServer server;
     QtSocket socket;
