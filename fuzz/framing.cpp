@@ -1,14 +1,19 @@
 // Arbitrary bytes in arbitrary segments through the receive handler: framing,
 // decoding and routing, with boxes that take the next arrival while they are
-// open (as a modal box's nested event loop does). Checked against a plain
-// reference that searches its buffer from the front every time:
+// open (as a modal box's nested event loop does), and connections that end
+// between segments. A segment may repeat its bytes many times, so that short
+// inputs make messages of megabytes: the buffer's store becomes a mapping of its
+// own, grows, gives pages back and shrinks again. Checked against a plain
+// reference that searches its buffer from its first untaken byte every time:
 //   - every complete message is dispatched once, in order, to the right place;
-//   - an over-long message is dropped as the bound says, with one log line;
+//   - an over-long message is dropped as the bound says, with one log line, and
+//     one being dropped ends with its connection;
 //   - after an arrival returns, the buffer holds no complete marker and no more
 //     marker-less data than the bound.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -22,6 +27,12 @@ namespace {
 
 using namespace kormilus::link;
 using kormilus::testing::RecordingReplies;
+
+struct Segment {
+    std::string bytes;
+    bool nestInBox;             // delivered inside the box that comes before it
+    bool connectionEndsBefore;  // when delivered from the top
+};
 
 const std::string kMarker("<\xA5>", 3);
 // Runs of dispatches never return to the event loop here (there is none), so
@@ -40,15 +51,17 @@ void check(bool condition) {
 // The socket, the boxes, the log and the calorie side in one recorder.
 class Harness : public Socket, public Boxes, public ServerLog, public RecordingReplies {
 public:
-    Harness(std::vector<std::string> segments, std::vector<bool> nestInBox, qsizetype limit)
+    Harness(const std::vector<Segment>& segments, qsizetype limit)
         : RecordingReplies(actions),
-          m_segments(std::move(segments)),
-          m_nestInBox(std::move(nestInBox)),
+          m_segments(segments),
           m_limit(limit),
           m_receiver(*this, {*this, *this, *this}, limit, kNoBatchEnd) {}
 
     void run() {
         while (m_next < m_segments.size()) {
+            if (m_segments[m_next].connectionEndsBefore) {
+                m_receiver.connectionEnded();
+            }
             deliverNext();
         }
     }
@@ -66,7 +79,7 @@ public:
     // Boxes: an open box lets the next arrival in.
     BoxAnswer message(const QString& text, BoxIcon, BoxButtons, const QString&) override {
         actions << QStringLiteral("box:") + text;
-        if (m_next < m_segments.size() && m_nestInBox[m_next]) {
+        if (m_next < m_segments.size() && m_segments[m_next].nestInBox) {
             deliverNext();
         }
         return BoxAnswer::Ok;
@@ -77,19 +90,21 @@ public:
 
 private:
     void deliverNext() {
-        const std::string& segment = m_segments[m_next++];
+        const std::string& segment = m_segments[m_next++].bytes;
         m_waiting.append(segment.data(), qsizetype(segment.size()));
         m_receiver.wC_DataArrival(m_waiting.size());
         if (m_receiver.dispatchPending()) {
             return;  // boxes are open to the depth bound: the messages wait
         }
         const QByteArrayView pending = m_receiver.buffer().pending();
-        check(!pending.contains(QByteArrayView(kMarker.data(), 3)));
+        // The newest bytes, where a marker missed would be: a long message under
+        // way is not searched again after every segment.
+        check(!pending.last(std::min<qsizetype>(pending.size(), 64 * 1024))
+                   .contains(QByteArrayView(kMarker.data(), 3)));
         check(pending.size() - 2 <= m_limit);
     }
 
-    std::vector<std::string> m_segments;
-    std::vector<bool> m_nestInBox;
+    const std::vector<Segment>& m_segments;
     std::size_t m_next = 0;
     qsizetype m_limit;
     QByteArray m_waiting;
@@ -132,20 +147,41 @@ bool expectActions(const QString& message, QStringList& actions) {
 // waits in the socket until a box closes.
 class Reference {
 public:
-    Reference(const std::vector<std::string>& segments, const std::vector<bool>& nestInBox,
-              qsizetype limit)
-        : m_segments(segments), m_nestInBox(nestInBox), m_limit(limit) {}
+    Reference(const std::vector<Segment>& segments, qsizetype limit)
+        : m_segments(segments), m_limit(limit) {}
 
     QStringList run() {
         while (m_next < m_segments.size()) {
+            if (m_segments[m_next].connectionEndsBefore) {
+                endConnection();
+            }
             deliverNext();
         }
         return m_actions;
     }
 
 private:
+    // The unfinished message at the end goes when it is being dropped or has
+    // passed the bound; complete ones in front wait for their dispatch.
+    void endConnection() {
+        m_buffer.erase(0, m_front);
+        m_front = 0;
+        m_buffer += m_socket;
+        m_socket.clear();
+        const std::size_t last = m_buffer.rfind(kMarker);
+        const std::size_t tail = last == std::string::npos ? 0 : last + kMarker.size();
+        const bool dropping = last == std::string::npos && m_dropping;
+        if (!dropping && qsizetype(m_buffer.size() - tail) > m_limit) {
+            m_actions << QStringLiteral("log:") + kOverlongDroppedLine;
+        } else if (!dropping) {
+            return;
+        }
+        m_buffer.erase(tail);
+        if (last == std::string::npos) m_dropping = false;
+    }
+
     void deliverNext() {
-        m_socket += m_segments[m_next++];
+        m_socket += m_segments[m_next++].bytes;
         if (m_depth < ServerReceiver::kMaxNestedDispatches) {
             dispatch();
         }
@@ -153,8 +189,12 @@ private:
 
     void dispatch() {
         for (;;) {
-            const std::size_t at = m_buffer.find(kMarker);
+            const std::size_t at = m_buffer.find(kMarker, m_front);
             if (at == std::string::npos) {
+                // Taken messages leave the front only here, so that a long run of
+                // them is not moved once for each.
+                m_buffer.erase(0, m_front);
+                m_front = 0;
                 // The last two bytes may begin a marker and are never counted or dropped.
                 const qsizetype counted = qsizetype(m_buffer.size()) - 2;
                 if (!m_dropping && counted > m_limit) {
@@ -173,12 +213,13 @@ private:
             }
             const bool dropped = m_dropping;
             m_dropping = false;
-            const std::string message = m_buffer.substr(0, at);
-            m_buffer.erase(0, at + kMarker.size());
+            const std::string message = m_buffer.substr(m_front, at - m_front);
+            m_front = at + kMarker.size();
             if (!dropped &&
-                expectActions(decodeCp1251(QByteArrayView(message.data(), qsizetype(at))),
-                              m_actions) &&
-                m_next < m_segments.size() && m_nestInBox[m_next]) {
+                expectActions(
+                    decodeCp1251(QByteArrayView(message.data(), qsizetype(message.size()))),
+                    m_actions) &&
+                m_next < m_segments.size() && m_segments[m_next].nestInBox) {
                 ++m_depth;
                 deliverNext();
                 --m_depth;
@@ -186,13 +227,13 @@ private:
         }
     }
 
-    const std::vector<std::string>& m_segments;
-    const std::vector<bool>& m_nestInBox;
+    const std::vector<Segment>& m_segments;
     qsizetype m_limit;
     std::size_t m_next = 0;
     int m_depth = 0;
     std::string m_socket;  // arrived, not yet taken
     std::string m_buffer;
+    std::size_t m_front = 0;  // the messages before it are taken
     bool m_dropping = false;
     QStringList m_actions;
 };
@@ -203,15 +244,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const qsizetype limit =
         input.ConsumeBool() ? input.ConsumeIntegralInRange<qsizetype>(0, 80) : 64 * 1024 * 1024;
-    std::vector<std::string> segments;
-    std::vector<bool> nestInBox;
+    // One input in four may build long messages: they cost far more to check.
+    const bool longMessages = input.ConsumeIntegralInRange<int>(0, 3) == 0;
+    std::vector<Segment> segments;
+    std::size_t total = 0;
     while (input.remaining_bytes() > 0 && segments.size() < 4096) {
         const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 96);
-        nestInBox.push_back(input.ConsumeBool());
-        segments.push_back(input.ConsumeBytesAsString(length));
+        const bool nestInBox = input.ConsumeBool();
+        const bool connectionEndsBefore = input.ConsumeBool() && input.ConsumeBool();
+        // Now and then a piece repeated into megabytes (at most 3 MiB in all).
+        const std::size_t repeat =
+            longMessages && input.ConsumeIntegralInRange<int>(0, 15) == 0
+                ? input.ConsumeIntegralInRange<std::size_t>(1, std::size_t(1) << 18)
+                : 1;
+        const std::string piece = input.ConsumeBytesAsString(length);
+        std::string bytes;
+        for (std::size_t i = 0; i < repeat && total + bytes.size() + piece.size() <= (3u << 20);
+             ++i) {
+            bytes += piece;
+        }
+        total += bytes.size();
+        segments.push_back({std::move(bytes), nestInBox, connectionEndsBefore});
     }
-    Harness harness(segments, nestInBox, limit);
+    Harness harness(segments, limit);
     harness.run();
-    check(harness.actions == Reference(segments, nestInBox, limit).run());
+    check(harness.actions == Reference(segments, limit).run());
     return 0;
 }

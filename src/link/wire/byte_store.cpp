@@ -118,8 +118,13 @@ void ByteStore::eraseFront(std::size_t count) {
 
 void ByteStore::shrinkTo(std::size_t keep) {
     const std::size_t target = std::max(m_size, keep);
-    // A mapping's capacity is rounded up to whole huge pages.
-    if (target >= m_capacity || (m_mapped && roundUp(target, kHugePage) >= m_capacity)) {
+    if (target >= m_capacity) {
+        return;
+    }
+    // A mapping's capacity is rounded up to whole huge pages, so a smaller
+    // mapping helps only when it saves one; below kMapFrom the store goes back to
+    // the heap, even from a single huge page.
+    if (m_mapped && target >= kMapFrom && roundUp(target, kHugePage) >= m_capacity) {
         return;
     }
     reallocate(target);

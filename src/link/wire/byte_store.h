@@ -22,6 +22,8 @@ public:
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
 
+    // Throws std::bad_alloc when the system refuses the memory; the store is
+    // then as it was.
     void append(const char* bytes, std::size_t count);
     // Drops the bytes from `size` on.
     void truncate(std::size_t size) {

@@ -3,6 +3,7 @@
 #include <string.h>  // memrchr
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kormilus::link {
 namespace {
@@ -22,6 +23,7 @@ void ReceiveBuffer::releaseTaken() {
         // long message under way stays at the front unmoved.
         m_data.eraseFront(std::size_t(m_head));
         m_scanFrom -= m_head;
+        if (m_refusedAt >= 0) m_refusedAt -= m_head;
         m_head = 0;
     }
     if (m_data.capacity() > kKeptCapacity && m_data.size() < m_data.capacity() / 16) {
@@ -44,7 +46,26 @@ void ReceiveBuffer::append(QByteArrayView data) {
     if (m_head > 0) {
         releaseTaken();
     }
-    m_data.append(data.data(), std::size_t(data.size()));
+    try {
+        m_data.append(data.data(), std::size_t(data.size()));
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    // No memory for the unfinished message: it is dropped as one past the bound
+    // is, and the complete messages in front of it stay.
+    const qsizetype tail = std::max(endOfLastMarker(), m_head);
+    m_data.truncate(std::size_t(tail));
+    m_scanFrom = std::min(m_scanFrom, tail);
+    if (!m_dropping && m_refusedAt < 0) {
+        m_refusedAt = tail;
+    }
+    try {
+        m_data.shrinkTo(kKeptCapacity);
+        // What came continues the dropped message up to its marker.
+        m_data.append(data.data(), std::size_t(data.size()));
+    } catch (const std::bad_alloc&) {
+        // Not even that fits: it goes too.
+    }
 }
 
 qsizetype ReceiveBuffer::findMarker() const {
@@ -86,24 +107,22 @@ qsizetype ReceiveBuffer::endOfLastMarker() const {
 }
 
 bool ReceiveBuffer::endConnection() {
-    const qsizetype tail = endOfLastMarker();
-    if (tail < 0) {
-        // The whole of the pending bytes is one unfinished message.
-        const bool passed = !m_dropping && size() - m_head > m_maxPending;
-        if (m_dropping || passed) {
-            m_head = size();
-            m_scanFrom = m_head;
+    const qsizetype tail = std::max(endOfLastMarker(), m_head);
+    // A message refused its memory and not closed yet is at the tail.
+    const bool refused = m_refusedAt >= 0 && m_refusedAt >= tail;
+    if (refused) {
+        m_refusedAt = -1;
+    }
+    const bool dropping = tail == m_head && m_dropping;
+    const bool passed = !dropping && (refused || size() - tail > m_maxPending);
+    if (dropping || passed) {
+        m_data.truncate(std::size_t(tail));
+        m_scanFrom = std::min(m_scanFrom, tail);
+        if (tail == m_head) {
             m_dropping = false;
         }
-        return passed;
     }
-    // Complete messages wait in front; the bytes behind the last marker are the
-    // unfinished one.
-    if (size() - tail > m_maxPending) {
-        m_data.truncate(std::size_t(tail));
-        return true;
-    }
-    return false;
+    return passed;
 }
 
 void ReceiveBuffer::dropPendingButTail() {
@@ -113,6 +132,13 @@ void ReceiveBuffer::dropPendingButTail() {
 
 ReceiveBuffer::Frame ReceiveBuffer::takeFrame(QByteArrayView& message) {
     for (;;) {
+        if (m_refusedAt >= 0 && m_head >= m_refusedAt) {
+            // The messages in front are taken; the refused one is dropped now.
+            m_refusedAt = -1;
+            m_dropping = true;
+            m_scanFrom = std::max(m_scanFrom, m_head);
+            return Frame::Overlong;
+        }
         const qsizetype at = findMarker();
         if (at < 0) {
             // No marker starts before the last two bytes; the next search begins there.

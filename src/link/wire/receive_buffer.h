@@ -17,8 +17,9 @@ namespace kormilus::link {
 // buffer one by one; the front is cut away only when the next arrival comes.
 //
 // It is bounded: marker-less data beyond kMaxPendingBytes is dropped together with
-// everything up to the next marker, and framing goes on after that marker. Nothing
-// else is ever dropped.
+// everything up to the next marker, and framing goes on after that marker. A
+// message for which the system refuses the memory goes the same way, whatever
+// its length. Nothing else is ever dropped.
 //
 // The buffer belongs to the main window, not to the socket: what a lost
 // connection left in it is joined to the first data of the next connection.
@@ -82,6 +83,9 @@ private:
     qsizetype m_scanFrom = 0;  // no marker starts in [m_head, m_scanFrom)
     qsizetype m_maxPending;
     bool m_dropping = false;  // discarding up to the next marker
+    // The start of a message given up for want of memory, until takeFrame()
+    // reaches it; -1 when there is none.
+    qsizetype m_refusedAt = -1;
 };
 
 }  // namespace kormilus::link
