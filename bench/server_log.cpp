@@ -15,7 +15,8 @@
 //    what the characters need (UTF-16), after the burst.
 // 3. Unknown replies of 16 MiB sent by a scripted server over loopback to the
 //    main window: the resident memory before, at its peak and after, against
-//    the log's bound of 64 MiB of text.
+//    the log's bound of 64 Mi characters; then 100 000 one-letter unknown
+//    replies in one burst. For both, the longest time the event loop stood.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -221,17 +223,29 @@ void floodTable(int count, qsizetype bytes) {
     bench::resetPeak();
     feat->Form_Load();
     const Clock::time_point start = Clock::now();
+    // How long input waits at most: the longest time between two turns of the
+    // event loop, as a timer that wants to run every millisecond sees it.
+    double longestTurn = 0;
+    Clock::time_point lastTick = Clock::now();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestTurn = std::max(longestTurn, microsecondsSince(lastTick) / 1000);
+        lastTick = Clock::now();
+    });
+    ticks.start(1);
     while (!feat->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ticks.stop();
     const double seconds = microsecondsSince(start) / 1e6;
     releaseFreed();
     const long peak = bench::statusKib("VmHWM:");
     const long after = bench::statusKib("VmRSS:");
     const qsizetype kept = feat->lStatusText().size();
     std::printf(
-        "\n3. %d unknown replies of %lld MiB over loopback (%.1f s)\n"
+        "\n3. %d unknown replies of %lld bytes over loopback (%.1f s; the event loop stood at "
+        "most %.0f ms)\n"
         "   resident before %.1f MiB, peak %.1f MiB, after %.1f MiB; the log keeps %.1f MiB "
         "of text\n",
-        count, static_cast<long long>(bytes >> 20), seconds, before / 1024.0, peak / 1024.0,
+        count, static_cast<long long>(bytes), seconds, longestTurn, before / 1024.0, peak / 1024.0,
         after / 1024.0, 2.0 * double(kept) / 1048576);
     feat.reset();
     ::shutdown(listener, SHUT_RDWR);
@@ -253,5 +267,6 @@ int main(int argc, char* argv[]) {
     if (parts.isEmpty() || parts.contains(QStringLiteral("append"))) appendTable();
     if (parts.isEmpty() || parts.contains(QStringLiteral("memory"))) memoryTable();
     if (parts.isEmpty() || parts.contains(QStringLiteral("flood"))) floodTable(20, 16 << 20);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("burst"))) floodTable(100'000, 1);
     return 0;
 }

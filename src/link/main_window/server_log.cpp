@@ -163,10 +163,14 @@ void ServerLogText::append(QStringView text) {
 void ServerLogText::dropOldest() {
     const qint64 number = m_tail.first;
     const QStringView text = line(number);
+    const bool exceptional =
+        !m_tail.exceptional.empty() && m_tail.exceptional.front().line == number;
+    // A long line was counted when it came.
+    const qint64 counted = exceptional ? m_tail.exceptional.front().characters : 0;
     ++m_leftOutLines;
-    m_leftOutUnits += characterCount(text);
+    m_leftOutUnits += counted > 0 ? counted : characterCount(text);
     m_tailUnits -= text.size();
-    if (!m_tail.exceptional.empty() && m_tail.exceptional.front().line == number) {
+    if (exceptional) {
         const Exceptional& e = m_tail.exceptional.front();
         m_tail.extraRowsBase = e.extraRowsBefore + e.extraRows;
         m_tail.extraUnitsBase = e.extraUnitsBefore + e.extraUnits;
