@@ -66,7 +66,16 @@ SessionEnd::SessionEnd(std::function<void()> end, QObject* parent)
         action.sa_handler = noteSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (const int signal : kEndingSignals) ::sigaction(signal, &action, nullptr);
+        for (const int signal : kEndingSignals) {
+            // A signal the program was started with ignored stays ignored:
+            // nohup ignores SIGHUP, a shell ignores SIGINT for the jobs it
+            // starts in the background.
+            struct sigaction before {};
+            ::sigaction(signal, nullptr, &before);
+            if (before.sa_handler == SIG_IGN) continue;
+            ::sigaction(signal, &action, nullptr);
+            m_caught.push_back(signal);
+        }
     }
     g_nextHandler = qInstallMessageHandler(watchMessages);
     // At log-off the session manager first asks the program to save its data,
@@ -92,7 +101,7 @@ SessionEnd::~SessionEnd() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kEndingSignals) ::sigaction(signal, &action, nullptr);
+    for (const int signal : m_caught) ::sigaction(signal, &action, nullptr);
     const int reader = int(m_signals->socket());
     m_signals.reset();
     ::close(reader);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -14,9 +15,9 @@ namespace kormilus::app {
 
 // Notices the end of the session the program runs in and ends the program
 // then: the session manager's quit request (at log-off it asks the program to
-// save, then to quit), SIGTERM, SIGHUP and SIGINT, and the X server going
-// away. Nobody is there to answer a question at such a time, so the end
-// given here must ask none. One at a time in a program.
+// save, then to quit), SIGTERM, SIGHUP and SIGINT (unless started with one
+// of them ignored), and the X server going away. Nobody is there to answer a question at such a
+// time, so the end given here must ask none. One at a time in a program.
 class SessionEnd : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ private:
 
     std::function<void()> m_end;
     std::unique_ptr<QSocketNotifier> m_signals;
+    std::vector<int> m_caught;  // the signals handled here
     bool m_ended = false;
 };
 

@@ -20,10 +20,13 @@ settings_stored() {
     grep -q "^Server.IP=127.0.0.1$" "$CONF" && grep -q "^Server.Port=$DESK_PORT$" "$CONF" &&
         grep -q "^Zavrel.FontSize=24$" "$CONF"
 }
+# As from a terminal: SIGINT as the system gives it, not ignored as a shell
+# leaves it for the jobs it starts in the background.
 started() {
     rm -f "$CONF"
     : >"$DESK_CLIENT_LOG"
-    desk_start_client
+    desk_spawn DESK_CLIENT_PID env --default-signal=INT \
+        "$DESK_CLIENT" --server "127.0.0.1:$DESK_PORT" >>"$DESK_CLIENT_LOG" 2>&1
     connections=$((connections + 1))
     desk_wait_icon
     desk_wait_count "подключился" "$connections"
@@ -59,6 +62,17 @@ desk_step "INT with no box open"
 started
 kill -s INT "$DESK_CLIENT_PID"
 ended_quietly INT
+
+desk_step "INT ignored from the start (a job in the background) stays ignored"
+rm -f "$CONF"
+desk_start_client
+connections=$((connections + 1))
+desk_wait_count "подключился" "$connections"
+kill -s INT "$DESK_CLIENT_PID"
+sleep 1
+kill -0 "$DESK_CLIENT_PID" || desk_fail "SIGINT ended a client that was started with it ignored"
+kill -s TERM "$DESK_CLIENT_PID"
+ended_quietly TERM-after-INT
 
 desk_step "the X server goes away"
 other_x=""
