@@ -1,9 +1,22 @@
 // A recipe base of 100 000 dishes in the calorie window, named as a real base
-// is (the sample server's generator with realistic names): filling the dish
-// list from the "$Dishes=" reply as it comes off the wire (framing, decoding,
-// routing, the fill, the first paint), search keystrokes in that list (the
-// scan, the selection, its composition request, the repaint) and the scan
-// alone, and one step of the arrow keys with a search text.
+// is: "short" names of about 31 characters, as real bases have them, and the
+// sample server's "long" realistic names of about 50. Measured: the reload, from
+// the "$Dishes=" reply to the answer of the first typed letter, through a real
+// loopback socket (a peer thread sends the reply) and from memory (framing,
+// decoding, routing, the fill, the first paint); the first keystroke after a
+// reload alone; search keystrokes in that list (the scan, the selection, its
+// composition request, the repaint) and the scan alone; one step of the arrow
+// keys with a search text.
+//
+// Beside the client, the floor: a QtCore program doing the least any client
+// must do on the same socket, the same reply and the same answer, in three
+// kinds ("names": the text decoded, one QString a name in a QStringList, the old
+// list freed; "text": the decoded text and where each name starts; "index":
+// that and a lower-cased byte index built from the code page's bytes through a
+// 256-entry table), each answering the letter by a scan. The table printed at
+// the end gives the client's medians over each floor's. Benchmarks of one kind
+// run interleaved at random, so that drift of a shared machine does not favour
+// either side.
 //
 // The search needles are the worst of their length for these names: of one,
 // two and three letters, the one whose first match is furthest down the list
@@ -16,22 +29,33 @@
 // and the resident size (VmRSS) after each.
 // Run with QT_QPA_PLATFORM=offscreen (the default here) or on a display.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "calorie/calorie_side.h"
 #include "link/base/cp1251.h"
 #include "link/base/protocol.h"
+#include "link/wire/qt_socket.h"
 #include "link/wire/server_receiver.h"
 #include "process_memory.h"
 #include "recipe_data.h"
@@ -82,6 +106,29 @@ QStringList dishNames() {
     names.reserve(kDishes);
     for (const server::Dish& dish : data.bases.back().dishes) names << dish.name;
     return names;
+}
+
+// Real bases name most dishes in about 31 characters: the generator's names
+// cut at a word boundary before that, every 40th one kept whole (a long
+// name now and then), and every 25th given an «ё» word as real menus have
+// («Салат с копчёной курицей»), so that its slow path is met too.
+QStringList shortNames(const QStringList& names) {
+    static const QString kYo[] = {QStringLiteral(" с копчёной"), QStringLiteral(" печёный"),
+                                  QStringLiteral(" тушёный"), QStringLiteral(" жёлтый")};
+    QStringList out;
+    out.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name = names[i];
+        if (i % 40 != 0 && name.size() > 34) {
+            const qsizetype space = name.lastIndexOf(u' ', 34);
+            if (space > 8) name.truncate(space);
+        }
+        if (i % 25 == 3)
+            name = name.left(name.indexOf(u' ') < 0 ? name.size() : name.indexOf(u' ')) +
+                   kYo[(i / 25) % 4];
+        out << name;
+    }
+    return out;
 }
 
 // The reply the sample server sends for that base.
@@ -214,16 +261,137 @@ std::vector<Needle> worstNeedles(QStringList& names) {
     return needles;
 }
 
+// The calorie side, counting the dish lists it is given.
+class CountingTarget : public link::ReplyTarget {
+public:
+    explicit CountingTarget(calorie::CalorieSide& side) : m_side(side) {}
+    void form_Bases_Bl(const QString& payload) override { m_side.form_Bases_Bl(payload); }
+    void Fill_Dishes(const QString& payload) override {
+        m_side.Fill_Dishes(payload);
+        ++fills;
+    }
+    void dishesReplyBegins() override { m_side.dishesReplyBegins(); }
+    void receiveComposition(const QString& record) override { m_side.receiveComposition(record); }
+    void receiveNorms(const QString& payload) override { m_side.receiveNorms(payload); }
+    int fills = 0;
+
+private:
+    calorie::CalorieSide& m_side;
+};
+
+// The server's side of one loopback connection, in a thread of its own (its
+// work is not the client's): it accepts one connection and sends each reply
+// it is handed, whole, with blocking writes.
+class Peer {
+public:
+    Peer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::perror("peer");
+            std::abort();
+        }
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Peer() {
+        send(nullptr);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    void send(const QByteArray* bytes) {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(bytes);
+        m_wake.notify_one();
+    }
+    quint16 port = 0;
+
+private:
+    void run() {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            const QByteArray* bytes = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            if (bytes == nullptr) break;
+            for (qsizetype sent = 0; sent < bytes->size();) {
+                const ssize_t n = ::send(connection, bytes->data() + sent,
+                                         std::size_t(bytes->size() - sent), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += n;
+            }
+        }
+        ::close(connection);
+    }
+    int m_listener = -1;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<const QByteArray*> m_queue;
+};
+
+// The program's own socket and receiver over a loopback connection to a peer.
+class SocketLink : public link::SocketEvents {
+public:
+    SocketLink(const link::ReplyServices& services) : receiver(socket, services) {
+        socket.setEvents(this);
+        socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port));
+        while (!m_connected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void onConnect() override { m_connected = true; }
+    void onClose() override {}
+    void onDataArrival(qint64 bytes) override { receiver.wC_DataArrival(bytes); }
+    void onError(qint32, const QString& description) override {
+        std::fprintf(stderr, "socket: %s\n", qPrintable(description));
+        std::abort();
+    }
+    Peer peer;
+    link::QtSocket socket;
+    link::ServerReceiver receiver;
+
+private:
+    bool m_connected = false;
+};
+
 struct Client {
     Quiet quiet;
     NoSocket socket;
     calorie::CalorieSide side;
-    link::ServerReceiver receiver{socket, {quiet, quiet, side}};
+    CountingTarget target{side};
+    link::ServerReceiver receiver{socket, {quiet, quiet, target}};
+    SocketLink link{{quiet, quiet, target}};
+    const QByteArray* loaded = nullptr;
 
     Client() {
         side.attach(quiet, quiet, quiet, quiet);
         receiver.receive(reply(QStringLiteral("$BB=Синтетическая база<EB>Супы")));
         settle();
+    }
+    // Sends the reply over the socket and runs the program until it has filled
+    // the list and painted it.
+    void reloadThroughSocket(const QByteArray& dishes) {
+        const int before = target.fills;
+        link.peer.send(&dishes);
+        while (target.fills == before) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        settle();
+        loaded = &dishes;
+    }
+    void reload(const QByteArray& dishes) {
+        receiver.receive(dishes);
+        settle();
+        loaded = &dishes;
+    }
+    void ensureLoaded(const QByteArray& dishes) {
+        if (loaded != &dishes) reload(dishes);
     }
     search::EntryList& lDishes() { return *side.window()->ui().lDishes; }
     static void settle() { QApplication::processEvents(); }
@@ -247,22 +415,204 @@ struct Client {
 };
 
 Client* g_client = nullptr;
-QByteArray* g_reply = nullptr;
+QByteArray* g_reply = nullptr;  // the long names
 
-void BM_FillDishesFromReply(benchmark::State& state) {
+// The letter a user types first; no name of either kind starts with it, and
+// the first name that holds it lies a few rows down.
+const QString kFirstLetter = QStringLiteral("ш");
+
+struct Names {
+    const char* kind;  // "short", "long"
+    QByteArray reply;
+};
+
+void BM_FillDishesFromReply(benchmark::State& state, const Names* names) {
     for (auto _ : state) {
-        g_client->receiver.receive(*g_reply);
-        Client::settle();  // the batch reaches the view, which paints
+        g_client->reload(names->reply);  // the view gets the list and paints it
         benchmark::DoNotOptimize(g_client->lDishes().ListCount());
     }
     if (g_client->lDishes().ListCount() != kDishes) state.SkipWithError("the list is not full");
 }
-BENCHMARK(BM_FillDishesFromReply)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: the reply comes off the socket, the list is filled
+// and shown, and the first letter typed is answered (the scan, the selection,
+// its composition request, the repaint). The focus goes to the list before the
+// reply, as when the user waits for it there.
+void BM_ReloadToFirstLetter(benchmark::State& state, const Names* names) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_client->focusDishes();
+        state.ResumeTiming();
+        g_client->reloadThroughSocket(names->reply);
+        g_client->type(kFirstLetter);
+        Client::settle();
+    }
+    if (g_client->lDishes().ListIndex() < 0) state.SkipWithError("nothing was found");
+}
+
+// The first keystroke after a reload alone: nothing of the list's layout may
+// be left to it.
+void BM_FirstKeyAfterReload(benchmark::State& state, const Names* names) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_client->focusDishes();
+        g_client->reloadThroughSocket(names->reply);
+        state.ResumeTiming();
+        g_client->type(kFirstLetter);
+        Client::settle();
+    }
+    if (g_client->lDishes().ListIndex() < 0) state.SkipWithError("nothing was found");
+}
+
+// The least work: its own loopback connection, the same reply, the same answer.
+class Floor {
+public:
+    enum class Kind { Names, Text, Index };
+
+    Floor() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_peer.port);
+        if (::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("floor");
+            std::abort();
+        }
+        // The code page's bytes, as characters and lower-cased.
+        for (int b = 0; b < 256; ++b) {
+            m_character[b] = link::cp1251ToUnicode(uchar(b));
+            m_lowerByte[b] = uchar(link::unicodeToCp1251(QChar::toLower(m_character[b])));
+        }
+    }
+    ~Floor() { ::close(m_socket); }
+
+    // The row that answers `letter` after the reply; -1 for none.
+    int reloadToFirstLetter(const QByteArray& reply, Kind kind, QChar letter) {
+        m_peer.send(&reply);
+        // Read straight into the buffer's tail until the end marker; the
+        // buffer keeps its memory from one reply to the next.
+        m_bytes.resize(0);
+        qsizetype end = -1;
+        while (end < 0) {
+            const qsizetype at = m_bytes.size();
+            if (m_bytes.capacity() - at < 65536) m_bytes.reserve(2 * m_bytes.capacity() + 65536);
+            m_bytes.resize(m_bytes.capacity());
+            const ssize_t n =
+                ::recv(m_socket, m_bytes.data() + at, std::size_t(m_bytes.size() - at), 0);
+            if (n <= 0) std::abort();
+            m_bytes.resize(at + n);
+            end = QByteArrayView(m_bytes).indexOf(link::kEndMarkerBytes,
+                                                  std::max<qsizetype>(at - 2, 0));
+        }
+        const QByteArrayView payload = QByteArrayView(m_bytes).first(end).sliced(8);  // "$Dishes="
+        switch (kind) {
+            case Kind::Names:
+                return byNames(payload, letter);
+            case Kind::Text:
+                return byText(payload, letter);
+            case Kind::Index:
+                return byIndex(payload, letter);
+        }
+        return -1;
+    }
+
+private:
+    // One table look-up a byte, into the text's own memory of the last reply.
+    void decode(QByteArrayView payload) {
+        m_text.resize(payload.size());
+        char16_t* out = reinterpret_cast<char16_t*>(m_text.data());
+        const uchar* in = reinterpret_cast<const uchar*>(payload.data());
+        for (qsizetype i = 0; i < payload.size(); ++i) out[i] = m_character[in[i]];
+    }
+    int byNames(QByteArrayView payload, QChar letter) {
+        decode(payload);
+        m_names = QStringList();  // the old list goes
+        const QStringView view(m_text);
+        for (qsizetype from = 0;;) {
+            const qsizetype at = view.indexOf(u"<BL>", from);
+            m_names << view.mid(from, at < 0 ? -1 : at - from).toString();
+            if (at < 0) break;
+            from = at + 4;
+        }
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            if (m_names[i].contains(letter, Qt::CaseInsensitive)) return int(i);
+        }
+        return -1;
+    }
+    // Where each name starts: every '<' found sixteen bytes at a time, then
+    // "BL>" checked after it.
+    void cut() {
+        m_starts.clear();
+        m_starts.push_back(0);
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+        const qsizetype size = m_text.size() - 3;
+        const __m128i angle = _mm_set1_epi16('<');
+        const auto check = [&](qsizetype at) {
+            if (text[at + 1] == u'B' && text[at + 2] == u'L' && text[at + 3] == u'>')
+                m_starts.push_back(quint32(at + 4));
+        };
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, angle)));
+                 mask != 0; mask &= mask - 1, mask &= mask - 1) {
+                check(i + qsizetype(__builtin_ctz(mask)) / 2);
+            }
+        }
+        for (; i < size; ++i) {
+            if (text[i] == u'<') check(i);
+        }
+    }
+    int entryAt(qsizetype position) const {
+        return int(std::upper_bound(m_starts.begin(), m_starts.end(), quint32(position)) -
+                   m_starts.begin()) -
+               1;
+    }
+    int byText(QByteArrayView payload, QChar letter) {
+        decode(payload);
+        cut();
+        const qsizetype at = QStringView(m_text).indexOf(letter, 0, Qt::CaseInsensitive);
+        return at < 0 ? -1 : entryAt(at);
+    }
+    int byIndex(QByteArrayView payload, QChar letter) {
+        decode(payload);
+        cut();
+        m_lower.resize(std::size_t(payload.size()));
+        const uchar* in = reinterpret_cast<const uchar*>(payload.data());
+        for (qsizetype i = 0; i < payload.size(); ++i) m_lower[std::size_t(i)] = m_lowerByte[in[i]];
+        const uchar code = m_lowerByte[uchar(link::unicodeToCp1251(letter.unicode()))];
+        const void* hit = std::memchr(m_lower.data(), code, m_lower.size());
+        return hit == nullptr ? -1 : entryAt(static_cast<const uchar*>(hit) - m_lower.data());
+    }
+
+    Peer m_peer;
+    int m_socket = -1;
+    QByteArray m_bytes;
+    QStringList m_names;
+    QString m_text;
+    std::vector<quint32> m_starts;
+    std::vector<uchar> m_lower;
+    std::array<char16_t, 256> m_character{};
+    std::array<uchar, 256> m_lowerByte{};
+};
+
+Floor* g_floor = nullptr;
+
+void BM_FloorReloadToFirstLetter(benchmark::State& state, const Names* names, Floor::Kind kind) {
+    int row = -1;
+    for (auto _ : state) {
+        row = g_floor->reloadToFirstLetter(names->reply, kind, kFirstLetter.front());
+        benchmark::DoNotOptimize(row);
+    }
+    if (row < 0) state.SkipWithError("nothing was found");
+}
 
 // One keystroke that completes the needle: the scan, the selection (and so the
 // composition request) and the repaint. Between keystrokes, untimed, Backspace
 // takes the last letter back.
 void BM_SearchKeystroke(benchmark::State& state, const Needle& needle) {
+    g_client->ensureLoaded(*g_reply);
     g_client->focusDishes();
     g_client->type(needle.text.chopped(1));
     const QString last = needle.text.right(1);
@@ -283,6 +633,7 @@ void BM_SearchKeystroke(benchmark::State& state, const Needle& needle) {
 
 // The scan alone, over the lower-cased text the list keeps.
 void BM_SearchScan(benchmark::State& state, const Needle& needle) {
+    g_client->ensureLoaded(*g_reply);
     const search::EntryList& list = g_client->lDishes();
     int found = -2;
     for (auto _ : state) {
@@ -294,6 +645,7 @@ void BM_SearchScan(benchmark::State& state, const Needle& needle) {
 
 // The same needle searched upwards from the last entry, as the up arrow does.
 void BM_SearchScanUpwards(benchmark::State& state, const Needle& needle) {
+    g_client->ensureLoaded(*g_reply);
     const search::EntryList& list = g_client->lDishes();
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.findEntry(needle.text, kDishes - 1, -1));
@@ -306,6 +658,7 @@ void BM_SearchScanUpwards(benchmark::State& state, const Needle& needle) {
 const QString kRareText = QStringLiteral("по-флотски");
 
 void BM_ArrowDownWithSearchText(benchmark::State& state) {
+    g_client->ensureLoaded(*g_reply);
     g_client->focusDishes();
     g_client->type(kRareText);
     for (auto _ : state) {
@@ -321,6 +674,7 @@ void BM_ArrowDownWithSearchText(benchmark::State& state) {
 BENCHMARK(BM_ArrowDownWithSearchText)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrowDown(benchmark::State& state) {
+    g_client->ensureLoaded(*g_reply);
     g_client->focusDishes();
     g_client->type(QStringLiteral("\x1b"));
     for (auto _ : state) {
@@ -337,6 +691,28 @@ BENCHMARK(BM_ArrowDown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// Collects the medians of the repeated benchmarks for the table of ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                std::string name = run.run_name.str();
+                name = name.substr(0, name.find("/repeats:"));
+                medians[name] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+// The heap in use, mapped blocks included, in bytes.
+long heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return long(info.uordblks + info.hblkhd);
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
@@ -346,27 +722,41 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     std::vector<Needle> needles;
-    QByteArray dishes;
+    Names shortSet{"short", {}};
+    Names longSet{"long", {}};
     {
         QStringList names = dishNames();
         needles = worstNeedles(names);
-        dishes = dishesReply(names);
+        longSet.reply = dishesReply(names);
+        shortSet.reply = dishesReply(shortNames(names));
     }
     Client client;
+    Floor floor;
     // From here on the peak is that of the loads alone: what making the names
     // and the needles took goes back, and the kernel's peak counter starts anew
     // for each load.
     ::malloc_trim(0);
-    std::printf("memory (kB) with %d dishes (the reply %ld kB); before the first load VmRSS %ld\n",
-                kDishes, long(dishes.size() / 1024), bench::statusKib("VmRSS:"));
-    std::printf("%-10s %12s %12s\n", "load", "peak VmHWM", "then VmRSS");
-    for (int load = 1; load <= 7; ++load) {
-        bench::resetPeak();
-        client.receiver.receive(dishes);
+    for (const Names* names : {&shortSet, &longSet}) {
+        client.lDishes().clear();
         Client::settle();
-        std::printf("%-10s %12ld %12ld\n", load == 1 ? "first" : qPrintable(QString::number(load)),
-                    bench::statusKib("VmHWM:"), bench::statusKib("VmRSS:"));
-        std::fflush(stdout);
+        ::malloc_trim(0);
+        const long emptyHeap = heapInUse();
+        std::printf(
+            "memory (kB) with %d %s names of %.1f characters on average (the reply %ld kB); "
+            "before the first load VmRSS %ld\n",
+            kDishes, names->kind, double(names->reply.size() - 11) / kDishes - 4,
+            long(names->reply.size() / 1024), bench::statusKib("VmRSS:"));
+        std::printf("%-10s %12s %12s\n", "load", "peak VmHWM", "then VmRSS");
+        for (int load = 1; load <= 7; ++load) {
+            bench::resetPeak();
+            client.reload(names->reply);
+            std::printf("%-10s %12ld %12ld\n",
+                        load == 1 ? "first" : qPrintable(QString::number(load)),
+                        bench::statusKib("VmHWM:"), bench::statusKib("VmRSS:"));
+            std::fflush(stdout);
+        }
+        std::printf("heap per dish: %.1f bytes\n",
+                    double(heapInUse() - emptyHeap) / double(kDishes));
     }
     std::printf("needles (the entry each selects, -1 none):");
     for (const Needle& needle : needles) {
@@ -377,7 +767,36 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     g_client = &client;
-    g_reply = &dishes;
+    g_floor = &floor;
+    g_reply = &longSet.reply;
+    const std::pair<const char*, Floor::Kind> floors[] = {
+        {"names", Floor::Kind::Names}, {"text", Floor::Kind::Text}, {"index", Floor::Kind::Index}};
+    for (const Names* names : {&shortSet, &longSet}) {
+        const std::string kind = names->kind;
+        benchmark::RegisterBenchmark(("BM_ReloadToFirstLetter/client/" + kind).c_str(),
+                                     BM_ReloadToFirstLetter, names)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly();
+        for (const auto& [name, floorKind] : floors) {
+            benchmark::RegisterBenchmark(
+                ("BM_ReloadToFirstLetter/floor_" + std::string(name) + "/" + kind).c_str(),
+                BM_FloorReloadToFirstLetter, names, floorKind)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(9)
+                ->ReportAggregatesOnly();
+        }
+        benchmark::RegisterBenchmark(("BM_FirstKeyAfterReload/" + kind).c_str(),
+                                     BM_FirstKeyAfterReload, names)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly();
+        benchmark::RegisterBenchmark(("BM_FillDishesFromReply/" + kind).c_str(),
+                                     BM_FillDishesFromReply, names)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly();
+    }
     for (const Needle& needle : needles) {
         benchmark::RegisterBenchmark(qPrintable("BM_SearchKeystroke/" + needle.name),
                                      BM_SearchKeystroke, needle)
@@ -391,8 +810,33 @@ int main(int argc, char** argv) {
                                      BM_SearchScanUpwards, needle)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The repetitions of the client and the floors are interleaved at random
+    // unless told otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    std::printf("\nreload to the first letter, CPU medians (ms), the client over each floor\n");
+    std::printf("%-6s %9s %9s %9s %9s %8s %8s %8s\n", "names", "client", "f.names", "f.text",
+                "f.index", "/names", "/text", "/index");
+    for (const Names* names : {&shortSet, &longSet}) {
+        const std::string kind = names->kind;
+        const auto median = [&reporter, &kind](const std::string& who) {
+            const auto it = reporter.medians.find("BM_ReloadToFirstLetter/" + who + "/" + kind);
+            return it == reporter.medians.end() ? 0.0 : it->second;
+        };
+        const double c = median("client");
+        const double n = median("floor_names");
+        const double t = median("floor_text");
+        const double i = median("floor_index");
+        if (c == 0) continue;
+        std::printf("%-6s %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f %8.2f\n", names->kind, c, n, t, i,
+                    n > 0 ? c / n : 0, t > 0 ? c / t : 0, i > 0 ? c / i : 0);
+    }
     return 0;
 }

@@ -105,6 +105,27 @@ bool codeRange(const char16_t* text, qsizetype from, qsizetype to, unsigned char
     return true;
 }
 
+// Calls found(at) for every place of ch in text[0, size), in order: a scan
+// sixteen bytes at a time instead of a search call for every name.
+template <class Found>
+void forEachPlaceOf(const char16_t* text, qsizetype size, char16_t ch, Found found) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lanes = _mm_set1_epi16(short(ch));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Two mask bits a character.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, lanes))); mask != 0;
+             mask &= mask - 1, mask &= mask - 1) {
+            found(i + qsizetype(__builtin_ctz(mask)) / 2);
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (text[i] == ch) found(i);
+    }
+}
+
 }  // namespace
 
 QString lowerCased(QStringView text) {
@@ -130,21 +151,21 @@ void LowerCaseIndex::assign(QString text, QStringView separator) {
     if (text.isEmpty()) return;
     Q_ASSERT(!separator.isEmpty());
     // A reply of realistic names has about one entry in 32 characters; the
-    // places are counted as found and the spare room given back after.
+    // places are counted as found and the spare room given back after (a copy
+    // of a few hundred kilobytes).
     m_starts.reserve(std::size_t(text.size() / 32) + 1);
     m_starts.push_back(0);
-    const QStringView view(text);
-    const QChar first = separator.front();
-    const QStringView rest = separator.mid(1);
-    const qsizetype last = view.size() - separator.size();  // the last place one may start
-    for (qsizetype at = view.indexOf(first); at >= 0 && at <= last;
-         at = view.indexOf(first, at + 1)) {
-        if (view.mid(at + 1, rest.size()) != rest) continue;
-        at += separator.size();
-        m_starts.push_back(quint32(at));
-        --at;
-    }
-    if (m_starts.capacity() > m_starts.size() + m_starts.size() / 8) m_starts.shrink_to_fit();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* rest = reinterpret_cast<const char16_t*>(separator.data()) + 1;
+    const std::size_t restBytes = std::size_t(separator.size() - 1) * sizeof(char16_t);
+    const qsizetype last = text.size() - separator.size();  // the last place one may start
+    qsizetype resume = 0;                                   // separators do not overlap
+    forEachPlaceOf(chars, last + 1, separator.front().unicode(), [&](qsizetype at) {
+        if (at < resume || std::memcmp(chars + at + 1, rest, restBytes) != 0) return;
+        resume = at + separator.size();
+        m_starts.push_back(quint32(resume));
+    });
+    m_starts.shrink_to_fit();
     m_text = std::move(text);
     m_gap = separator.size();
     index(0);
