@@ -1,6 +1,7 @@
 // What a misbehaving server costs the real client: every kind of reply, and
 // unknown replies, of 1, 16 and 60 MiB in three shapes (one word without
-// blanks, words with blanks, many short lines), sent over loopback to the
+// blanks, words with blanks, many short lines), and a dish list as a server
+// sends one (many names between "<BL>"), sent over loopback to the
 // program as main() builds it (main window, calorie window, real boxes) under
 // the offscreen platform. Each time runs from handing the reply to the sending
 // thread until the client's event loop is idle again after handling it: a
@@ -229,7 +230,7 @@ private:
     std::unique_ptr<ProbedFeat> m_feat;
 };
 
-enum class Shape { Word, Words, Lines };
+enum class Shape { Word, Words, Lines, Names };
 const char* shapeName(Shape shape) {
     switch (shape) {
         case Shape::Word:
@@ -238,6 +239,8 @@ const char* shapeName(Shape shape) {
             return "words";
         case Shape::Lines:
             return "short lines";
+        case Shape::Names:
+            return "dish names";
     }
     return "";
 }
@@ -246,6 +249,7 @@ const char* shapeName(Shape shape) {
 QString shapedText(Shape shape, qsizetype size) {
     const QString unit = shape == Shape::Word ? QStringLiteral("Борщукраинскийсоветский")
                          : shape == Shape::Words ? QStringLiteral("борщ со сметаной и хлебом ")
+                         : shape == Shape::Names ? QStringLiteral("Котлета по-киевски с пюре<BL>")
                                                  : QStringLiteral("строка 17\r\n");
     QString text;
     text.reserve(size + unit.size());
@@ -501,7 +505,10 @@ int main(int argc, char* argv[]) {
                 "+/MiB1-16", "+/MiB16-60", "ratio");
     for (const Kind& kind : kKinds) {
         if (!onlyKind.isEmpty() && onlyKind != QLatin1String(kind.name)) continue;
-        for (const Shape shape : {Shape::Word, Shape::Words, Shape::Lines}) {
+        for (const Shape shape : {Shape::Word, Shape::Words, Shape::Lines, Shape::Names}) {
+            // Names between "<BL>" mean something to the dish list alone.
+            if (shape == Shape::Names && QLatin1String(kind.name) != QLatin1String("$Dishes="))
+                continue;
             double perMiB[3] = {};
             double medians[3] = {};
             std::printf("%-17s %-12s", kind.name, shapeName(shape));

@@ -26,7 +26,10 @@
 //                       at once: no copy and no framing, not reachable by a framer;
 //   copy+scan         - each segment copied into a buffer that already has the
 //                       room, then memchr over that segment: what any framer must
-//                       at least do;
+//                       at least do ("fresh": into memory the system has just
+//                       given, as fresh as a fresh framing buffer's);
+//   copy+scan+dec     - the same, and each message decoded once where it lies:
+//                       the least work of a framer that decodes;
 //   framing           - ReceiveBuffer, each message taken as a view;
 //   read_until        - boost::asio::read_until with the string delimiter over an
 //                       in-memory stream whose read_some hands out the same
@@ -70,8 +73,10 @@ constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::size_t kSegment = 1460;
 const std::string kMarker("<\xA5>", 3);
 
-// Text like the server's payloads: Cyrillic words, numbers with the decimal
-// comma and the field separators, all of which begin with '<'.
+// Text like the server's payloads: Cyrillic words (one in eight capitalised,
+// one in twelve with an «ё», which takes the decoder off its fast path, as
+// names such as «Салат с копчёной курицей» do), numbers with the decimal comma
+// and the field separators, all of which begin with '<'.
 class PayloadWriter {
 public:
     explicit PayloadWriter(unsigned seed) : m_random(seed) {}
@@ -83,8 +88,14 @@ public:
             const unsigned pick = m_random() % 10;
             if (pick < 6) {
                 const std::size_t word = 3 + m_random() % 9;
+                const std::size_t yo = m_random() % 12 == 0 ? m_random() % word : word;
+                const bool capital = m_random() % 8 == 0;
                 for (std::size_t i = 0; i < word; ++i) {
-                    out.push_back(char(0xE0 + m_random() % 32));  // а..я
+                    if (i == yo) {
+                        out.push_back('\xB8');  // ё
+                    } else {
+                        out.push_back(char((i == 0 && capital ? 0xC0 : 0xE0) + m_random() % 32));
+                    }
                 }
                 out.push_back(' ');
             } else if (pick < 8) {
@@ -152,23 +163,54 @@ Result runMemchr(const std::string& stream) {
     return result;
 }
 
-// The floor of any framer: every segment is copied once and scanned once. The
-// destination has its pages already, as the best a buffer can do.
-Result runCopyScan(const std::string& stream, std::vector<char>& room) {
+// The floor of any framer: every segment is copied once and scanned once; with
+// kDecode each message is also decoded once where it lies. The room holds the
+// message being received from its front, as a framing buffer does: what follows
+// a marker in its segment moves to the front, so only as many pages are written
+// as the longest message needs. The kept room has its pages already, the best a
+// buffer can do; a fresh one is memory just given by the system, as a fresh
+// framing buffer's is.
+template <bool kDecode>
+Result runCopyScan(const std::string& stream, char* room) {
     Result result;
-    room.resize(stream.size());
+    std::size_t fill = 0;  // bytes in the room
     for (std::size_t at = 0; at < stream.size(); at += kSegment) {
         const std::size_t n = std::min(kSegment, stream.size() - at);
-        std::memcpy(room.data() + at, stream.data() + at, n);
-        const char* from = room.data() + at;
+        std::memcpy(room + fill, stream.data() + at, n);
+        const char* from = room + fill;
         const char* end = from + n;
+        const char* start = room;  // of the message being received
         while (const void* hit = std::memchr(from, 0xA5, std::size_t(end - from))) {
+            const char* marker = static_cast<const char*>(hit);
             ++result.messages;
-            from = static_cast<const char*>(hit) + 1;
+            if constexpr (kDecode) {
+                result.characters +=
+                    std::size_t(decodeCp1251(QByteArrayView(start, marker - 1 - start)).size());
+            } else {
+                result.characters += std::size_t(marker - 1 - start);
+            }
+            start = marker + 2;
+            from = marker + 1;
+        }
+        fill += n;
+        if (start != room) {
+            fill = std::size_t(room + fill - start);
+            std::memmove(room, start, fill);
         }
     }
-    result.characters = stream.size();
     return result;
+}
+
+template <bool kDecode>
+Result copyScanKept(const std::string& stream, std::vector<char>& room) {
+    room.resize(stream.size());
+    return runCopyScan<kDecode>(stream, room.data());
+}
+
+template <bool kDecode>
+Result copyScanFresh(const std::string& stream) {
+    const std::unique_ptr<char[]> room(new char[stream.size()]);
+    return runCopyScan<kDecode>(stream, room.get());
 }
 
 template <bool kDecode>
@@ -298,13 +340,17 @@ Result readUntilFresh(const std::string& stream) {
 std::vector<Row> makeRows(KeptBuffers& kept) {
     return {
         {"memchr", runMemchr},
-        {"copy+scan", [&kept](const std::string& s) { return runCopyScan(s, kept.room); }},
+        {"copy+scan", [&kept](const std::string& s) { return copyScanKept<false>(s, kept.room); }},
+        {"copy+scan fresh", copyScanFresh<false>},
         {"framing fresh", framingFresh<false>},
         {"read_until fresh", readUntilFresh<false>},
         {"framing reused",
          [&kept](const std::string& s) { return runFraming<false>(s, kept.framing); }},
         {"read_until reused",
          [&kept](const std::string& s) { return runReadUntil<false>(s, kept.readUntil); }},
+        {"copy+scan+dec",
+         [&kept](const std::string& s) { return copyScanKept<true>(s, kept.room); }},
+        {"copy+scan+dec fresh", copyScanFresh<true>},
         {"frame+decode fresh", framingFresh<true>},
         {"read_until+dec fresh", readUntilFresh<true>},
         {"frame+decode reused",
@@ -441,9 +487,11 @@ void runShape(const std::string& shape, std::size_t largest, int rounds) {
     ratio("framing reused", "read_until reused");
     ratio("frame+decode fresh", "read_until+dec fresh");
     ratio("frame+decode reused", "read_until+dec reused");
-    std::printf("against the limit (time of ours / time of copy+scan, below 1 is impossible):\n");
-    ratio("copy+scan", "framing fresh");
+    std::printf("against the floor (time of ours / time of the floor doing the same work):\n");
+    ratio("copy+scan fresh", "framing fresh");
     ratio("copy+scan", "framing reused");
+    ratio("copy+scan+dec fresh", "frame+decode fresh");
+    ratio("copy+scan+dec", "frame+decode reused");
     std::fflush(stdout);
 }
 
