@@ -1,12 +1,15 @@
 // The calorie report with a full list of 25 dishes: drawing the page picture,
 // printing it to a PDF file, and both together (what one preview and one click
-// of its print button cost). Run with --benchmark_repetitions=10 for medians.
+// of its print button cost). Each is repeated ten times, the repetitions of the
+// three interleaved at random, so that the machine's drift falls on all three
+// alike; the medians and their spread are printed.
 #include <benchmark/benchmark.h>
 
 #if __has_include(<QApplication>)
 #include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "report/form_kkal.h"
 #include "report/picture_surface.h"
@@ -56,7 +59,7 @@ void BM_DrawReport(benchmark::State& state) {
         benchmark::DoNotOptimize(page.size());
     }
 }
-BENCHMARK(BM_DrawReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawReport)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 
 void BM_PrintReportToPdf(benchmark::State& state) {
     QTemporaryDir folder;
@@ -66,7 +69,10 @@ void BM_PrintReportToPdf(benchmark::State& state) {
         printPage(page, fileName);
     }
 }
-BENCHMARK(BM_PrintReportToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintReportToPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
 
 void BM_DrawAndPrintReport(benchmark::State& state) {
     QTemporaryDir folder;
@@ -76,7 +82,10 @@ void BM_DrawAndPrintReport(benchmark::State& state) {
         printPage(drawPage(report), fileName);
     }
 }
-BENCHMARK(BM_DrawAndPrintReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAndPrintReport)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly();
 
 }  // namespace
 
@@ -85,7 +94,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Interleaved unless told otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
