@@ -10,10 +10,14 @@ is from just before exec to the first byte that reaches the listener. The
 program is then left idle for a moment (the listener answers nothing) and its
 peak resident size (VmHWM) is read before it is killed.
 
-Prints the median and the spread (half the interquartile range) of each
-program, and each one's median against the bare program's. With more than one
---client, every client is measured in the same rounds (before and after a
-change, say).
+Two kinds of start, each in rounds of its own: a first start, with a settings
+folder nobody has used (the client then stores what it keeps), and a repeat
+start, with the folder that program's earlier starts have filled.
+
+Prints, for each kind, the median and the spread (half the interquartile range)
+of each program, and each one's median against the bare program's. With more
+than one --client, every client is measured in the same rounds (before and
+after a change, say).
 """
 import os
 import socket
@@ -82,7 +86,9 @@ def start_display(env, folder):
     return [tray, xvfb]
 
 
-def run_once(command, env, listener):
+def run_once(command, env, listener, config=None):
+    if config is not None:
+        env = dict(env, XDG_CONFIG_HOME=config)
     start = time.perf_counter()
     program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -142,17 +148,23 @@ def main():
     for client in clients:
         programs.append((client, [client, "--server", f"127.0.0.1:{port}"]))
 
-    times = {name: [] for name, _ in programs}
-    peaks = {name: [] for name, _ in programs}
+    kinds = ["first start", "repeat start"]
+    times = {(kind, name): [] for kind in kinds for name, _ in programs}
+    peaks = {(kind, name): [] for kind in kinds for name, _ in programs}
+    # The repeat start's folder of each program, filled by its warming start.
+    kept = {name: tempfile.mkdtemp(prefix="config-", dir=folder) for name, _ in programs}
     try:
-        for _, command in programs:  # warm the file cache, not counted
-            run_once(command, env, listener)
+        for name, command in programs:  # warm the file cache, not counted
+            run_once(command, env, listener, kept[name])
         for round_number in range(rounds):
             order = programs if round_number % 2 == 0 else list(reversed(programs))
-            for name, command in order:
-                first_byte, peak = run_once(command, env, listener)
-                times[name].append(first_byte)
-                peaks[name].append(peak)
+            for kind in kinds if round_number % 2 == 0 else reversed(kinds):
+                for name, command in order:
+                    config = (tempfile.mkdtemp(prefix="fresh-", dir=folder)
+                              if kind == "first start" else kept[name])
+                    first_byte, peak = run_once(command, env, listener, config)
+                    times[(kind, name)].append(first_byte)
+                    peaks[(kind, name)].append(peak)
     finally:
         for helper in helpers:
             helper.kill()
@@ -160,15 +172,18 @@ def main():
 
     platform = "offscreen" if offscreen else "X11 (Xvfb + trayer)"
     print(f"{platform}, {rounds} alternating rounds; median ± half the interquartile range")
-    print(f"{'program':<44} {'exec → first byte, ms':>24} {'x bare':>7} {'peak idle, MiB':>16}"
-          f" {'x bare':>7}")
-    bare_time = statistics.median(times[programs[0][0]])
-    bare_peak = statistics.median(peaks[programs[0][0]])
-    for name, _ in programs:
-        low, mid, high = quartiles(times[name])
-        plow, pmid, phigh = quartiles(peaks[name])
-        print(f"{name[-44:]:<44} {mid:>14.1f} ± {(high - low) / 2:>5.1f}   {mid / bare_time:>6.2f}x"
-              f" {pmid:>8.1f} ± {(phigh - plow) / 2:>4.1f}  {pmid / bare_peak:>6.2f}x")
+    for kind in kinds:
+        print(f"\n{kind}")
+        print(f"{'program':<44} {'exec → first byte, ms':>24} {'x bare':>7}"
+              f" {'peak idle, MiB':>16} {'x bare':>7}")
+        bare_time = statistics.median(times[(kind, programs[0][0])])
+        bare_peak = statistics.median(peaks[(kind, programs[0][0])])
+        for name, _ in programs:
+            low, mid, high = quartiles(times[(kind, name)])
+            plow, pmid, phigh = quartiles(peaks[(kind, name)])
+            print(f"{name[-44:]:<44} {mid:>14.1f} ± {(high - low) / 2:>5.1f}"
+                  f"   {mid / bare_time:>6.2f}x"
+                  f" {pmid:>8.1f} ± {(phigh - plow) / 2:>4.1f}  {pmid / bare_peak:>6.2f}x")
 
 
 if __name__ == "__main__":

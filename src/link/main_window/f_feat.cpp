@@ -100,6 +100,7 @@ void fFeat::ensureControls() {
         const QSignalBlocker quiet(tFont);
         tFont->setText(state.fontText);
     }
+    if (state.fontTextToStore) m_logic.tFont_Change(state.fontText);
     if (isVisible()) {
         // Made under a window already shown: shown as they would have been.
         for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -109,6 +110,7 @@ void fFeat::ensureControls() {
 }
 
 fFeat::~fFeat() {
+    if (m_unbuilt && m_unbuilt->fontTextToStore) m_logic.tFont_Change(m_unbuilt->fontText);
     // The controls go first, while the parts their handlers call still exist.
     m_ending = true;
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -343,10 +345,16 @@ void fFeat::setFontText(const QString& text) {
         tFont->setText(text);
         return;
     }
-    // As the box's change handler runs: when the text changes.
+    // As the box's change handler runs: when the text changes. The load's
+    // own text (the stored size, or the default on a first start) is stored
+    // with the controls, after the start's request has gone out.
     if (text != m_unbuilt->fontText) {
         m_unbuilt->fontText = text;
-        m_logic.tFont_Change(text);
+        if (m_loaded) {
+            m_logic.tFont_Change(text);
+        } else {
+            m_unbuilt->fontTextToStore = true;
+        }
     }
 }
 

@@ -149,6 +149,7 @@ private:
         QString fontText;
         bool connectEnabled = true;
         bool disconnectEnabled = true;
+        bool fontTextToStore = false;  // stored once the controls are made
     };
     std::optional<Unbuilt> m_unbuilt;
     bool m_loaded = false;  // Form_Load has run

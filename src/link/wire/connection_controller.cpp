@@ -45,9 +45,11 @@ void ConnectionController::showDisconnected() {
 }
 
 void ConnectionController::onConnect() {
-    if (m_attempt) saveLastConnection(m_attempt->first, m_attempt->second);
     m_parts.log.AddToLog(QStringLiteral("Подключислись к серверу!"));
     m_parts.sender.SendCommand(QStringLiteral("$GetDishTables"));
+    // Stored once the request is on its way: writing the settings file waits
+    // for the disk.
+    if (m_attempt) saveLastConnection(m_attempt->first, m_attempt->second);
     m_parts.view.setConnectEnabled(false);
     m_parts.view.setDisconnectEnabled(true);
     m_parts.tray.EnableMenuItem(kMenuItemOn, false);

@@ -186,6 +186,10 @@ SendResult QtSocket::SendData(const QString& text) {
     if (m_socket.write(bytes) != bytes.size()) {
         return {kErrConnectionAborted, m_socket.errorString()};
     }
+    // Handed to the system now rather than at the next turn of the event loop,
+    // after whatever the caller does next: what it cannot take yet stays
+    // queued in Qt.
+    m_socket.flush();
     return {};
 }
 

@@ -18,12 +18,17 @@ constexpr qsizetype kLargeMessageBytes = qsizetype(1) << 20;
 // A long reply is decoded in pieces of this size, each given back after.
 constexpr qsizetype kDecodedPieceBytes = qsizetype(256) << 10;
 
-// glibc keeps freed heap memory for later allocations, so the resident size
-// would stay at the peak that a large reply reached (the text, the old and the
-// new list) for the rest of the session.
+// Blocks of a MiB or more (a long reply's text, a dish list's text and index)
+// are mappings of their own and go back to the system when freed. glibc keeps
+// the smaller freed blocks for later allocations; a reload of the same base
+// frees and takes back the same ones, so giving them back after every reply
+// would only have them faulted in again, thousands of pages a reload. They go
+// back only when a reply has left more than this free.
+constexpr std::size_t kFreeHeapKept = std::size_t(16) << 20;
+
 void releaseFreedMemory() {
 #ifdef __GLIBC__
-    ::malloc_trim(0);
+    if (::mallinfo2().fordblks > kFreeHeapKept) ::malloc_trim(0);
 #endif
 }
 
@@ -148,14 +153,10 @@ void ServerReceiver::dispatchComplete() {
 void ServerReceiver::dispatchMessage(QByteArrayView bytes) {
     // Decoded before the dispatch: a nested arrival may move the buffer.
     const bool large = bytes.size() >= kLargeMessageBytes;
-    // The old dish list goes before the new one's text is decoded; for a long
-    // reply its memory goes back to the system too, so that where the new list
-    // lands in the heap does not matter.
+    // The old dish list goes before the new one's text is decoded, which takes
+    // its place.
     const QString head = decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
-    if (ReplyKindOf(head) == ReplyKind::Dishes) {
-        m_services.target.dishesReplyBegins();
-        if (large) releaseFreedMemory();
-    }
+    if (ReplyKindOf(head) == ReplyKind::Dishes) m_services.target.dishesReplyBegins();
     QString message;
     if (large) {
         // A long reply's bytes go back piece by piece as they are decoded, so

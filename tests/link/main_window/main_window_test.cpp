@@ -142,12 +142,14 @@ protected:
 };
 
 // As the program starts: the controls come only after the request has gone
-// out, and then show what was set meanwhile, as if they had been there.
+// out, and then show what was set meanwhile, as if they had been there. The
+// default font size is stored with them, after the request.
 TEST_F(MainWindowTest, StartUpMakesTheControlsAfterTheRequest) {
     auto feat = makeFeat(true, true);
     feat->Form_Load();
     EXPECT_EQ(child<QLineEdit>(*feat, "tIP"), nullptr);
-    EXPECT_EQ(storedFontSize(), QStringLiteral("24"));
+    const QString unstored = storedFontSize();
+    EXPECT_NE(unstored, QStringLiteral("24"));
     const QString connecting =
         QStringLiteral("Лог сервера:\r\n\r\nПодключаемся к серверу: 127.0.0.1 через порт ") +
         port();
@@ -160,6 +162,7 @@ TEST_F(MainWindowTest, StartUpMakesTheControlsAfterTheRequest) {
     EXPECT_EQ(child<QLineEdit>(*feat, "tIP")->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(child<QLineEdit>(*feat, "tPort")->text(), port());
     EXPECT_EQ(child<QLineEdit>(*feat, "tFont")->text(), QStringLiteral("24"));
+    EXPECT_EQ(storedFontSize(), QStringLiteral("24"));
     EXPECT_FALSE(child<QPushButton>(*feat, "cCon")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(*feat, "cDisCon")->isEnabled());
     EXPECT_EQ(feat->lStatusText(), connecting + QStringLiteral("\r\nПодключислись к серверу!"));
