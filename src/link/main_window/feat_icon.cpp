@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -58,6 +59,20 @@ public:
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // Painted once a size: at start the tray icon's window and the main
+        // window each hand the window system every size of it.
+        const QString key = QStringLiteral("kormilus-plate-%1x%2-%3")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(int(mode));
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached)) return cached;
+        QPixmap picture = painted(size, mode, state);
+        QPixmapCache::insert(key, picture);
+        return picture;
+    }
+
+    QPixmap painted(const QSize& size, QIcon::Mode mode, QIcon::State state) {
         QPixmap picture(size);
         picture.fill(Qt::transparent);
         {
