@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -495,6 +496,55 @@ TEST_F(MainWindowTest, LogTakesTypingWhileTabMovesTheFocusOn) {
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(feat, "cDisCon"));
     EXPECT_EQ(lStatus->plainText(), QStringLiteral("Лог сервера:\n\nперваяёж\nвторая"))
         << "no tab character typed";
+}
+
+// Keys at the edges of the text (the first and the last character, empty
+// rows, a selection over the break between rows) while lines come in: the box
+// keeps its caret within its text and its rows in step with the log.
+TEST_F(MainWindowTest, LogTakesEveryKeyAtItsEdgesWhileLinesComeIn) {
+    fFeat feat(replies,
+               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    feat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
+    auto* lStatus = child<ServerLogView>(feat, "lStatus");
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Left, {}},
+        {Qt::Key_Right, {}},
+        {Qt::Key_Up, {}},
+        {Qt::Key_Down, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_End, {}},
+        {Qt::Key_PageUp, {}},
+        {Qt::Key_PageDown, {}},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},
+        {Qt::Key_Left, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Up, Qt::ShiftModifier},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Return, {}},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},
+    };
+    QRandomGenerator random(25122026);
+    for (int step = 0; step < 3000; ++step) {
+        const auto& [key, modifiers] = keys[random.bounded(int(std::size(keys)))];
+        if (step % 50 == 0)
+            feat.AddToLog(step % 100 == 0 ? QString() : QStringLiteral("строка\r\nещё"));
+        if (step % 7 == 0) type(lStatus, QStringLiteral("ж"));
+        QTest::keyClick(lStatus, key, modifiers);
+        if (step % 300 == 0) QCoreApplication::processEvents();
+        ASSERT_GE(lStatus->caret(), 0) << step;
+        ASSERT_LE(lStatus->caret(), lStatus->document().size()) << step;
+        ASSERT_LE(lStatus->anchor(), lStatus->document().size()) << step;
+    }
+    const QString shown = lStatus->plainText();
+    EXPECT_EQ(shown.count(u'\n') + 1, lStatus->document().rowCount());
+    EXPECT_TRUE(feat.lStatusText().startsWith(QStringLiteral("Лог сервера:\r\n\r\n\r\nстрока")))
+        << "the log kept is as it came";
 }
 
 TEST_F(MainWindowTest, LogReadsAsEditableTextToAssistiveTechnology) {
