@@ -9,7 +9,8 @@ desk_begin server_log
 desk_start_desktop
 desk_free_port
 
-# Unknown replies, one of 30 lines among them, in the code page of the wire.
+# Unknown replies, one of 30 lines and one of 6800 characters among them, in
+# the code page of the wire.
 # The server then holds the connection open and reads what comes.
 LINES=3000
 desk_spawn SCRIPTED python3 -c '
@@ -25,6 +26,8 @@ marker = "<Ґ>".encode("cp1251")
 tall = "$Tall=" + "\r\n".join("строка высокого ответа %d" % i for i in range(1, 31))
 replies = ["$Строка=%d борщ со сметаной" % i for i in range(1, lines + 1)]
 replies.insert(lines - 40, tall)
+# Wider than the box, longer than what a log line shows: the box scrolls sideways.
+replies.insert(lines - 5, "$Длинная=" + "борщ со сметаной " * 400)
 client.sendall(b"".join(r.encode("cp1251") + marker for r in replies))
 while client.recv(65536):
     pass
