@@ -105,6 +105,23 @@ desk_wait_mapped "Клиент" 10
 hide_client
 client_hidden || desk_fail "«Клиент» did not hide"
 
+desk_step "the panel restarts: the item registers again with the new watcher"
+desk_stop "$PANEL"
+desk_poll 10 sni_unregistered || desk_fail "the watcher outlived its panel"
+desk_spawn PANEL xfce4-panel >>"$ART/panel.log" 2>&1
+desk_wait_for "the new panel registers a host" 20 sni_host_registered
+desk_wait_for "the item is registered again" 20 sni_registered
+[ "$(sni_items)" = "$SERVICE$ITEM_PATH" ] || desk_fail "registered: $(sni_items)"
+# While no watcher was there, the icon waited as an X11 tray icon; with the
+# item back that one goes, so the panel shows one icon, not two.
+x11_icon_gone() { ! xwininfo -root -tree | grep -q '"kormilus-client": ("kormilus-client"'; }
+desk_poll 10 x11_icon_gone || desk_fail "an X11 icon is left beside the item"
+desk_wait_for "the panel's window" 20 eval 'xwininfo -root -tree | grep -q "\"xfce4-panel\": (\"xfce4-panel\".* 1024x"'
+PANEL_ID="$(xwininfo -root -tree | grep '"xfce4-panel": ("xfce4-panel"' | awk '$0 ~ /1024x/ {print $1; exit}')"
+read -r ICON_X ICON_Y _ ICON_H < <(desk_geometry "$PANEL_ID")
+ICON_X=$((ICON_X + 12)) ICON_Y=$((ICON_Y + ICON_H / 2))
+desk_shot 01b-panel-restarted
+
 desk_step "right click while disconnected: «Включить» on, «Выключить» off"
 open_menu
 desk_poll 10 sni_states_are "Включить|true Выключить|false" ||
