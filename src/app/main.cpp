@@ -113,11 +113,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kormilus-client"));
     QApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
-    // The installed desktop entry's name: Wayland task bars group the windows
-    // under it; X11 ones go by the window class, the program's name as a user
-    // reads it (the entry's StartupWMClass).
+    // The installed desktop entry's name: task bars group the windows under it
+    // (on X11 the windows' class, "kormilus-client", is its StartupWMClass), and
+    // show the program's name; X11 task bars that go by the window group show
+    // the group's name.
     QApplication::setDesktopFileName(QStringLiteral(KORMILUS_APP_ID));
-    app::setWindowClass(link::kProgramTitle);
+    app::nameWindowGroup(link::kProgramTitle);
     // The program lives in the tray: closing a box while no window is visible
     // must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,23 +1,22 @@
 #include "app/window_class.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 
 namespace kormilus::app {
 
-void setWindowClass(const QString& className) {
+void nameWindowGroup(const QString& name) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    // Qt's X11 plugin takes the class from the application's name when it
-    // makes its first native window, and keeps that for every later one; Qt
-    // has no other way to set it.
-    const QString name = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(className);
+    // Qt's X11 plugin makes the group's leader window with its first window
+    // and names it after the application's display name, which Qt would also
+    // append to every window title: it is set only for that moment. An empty
+    // display name appends nothing.
+    QGuiApplication::setApplicationDisplayName(name);
     {
         QWindow first;
         first.create();
     }
-    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 }  // namespace kormilus::app

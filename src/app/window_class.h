@@ -4,11 +4,13 @@
 
 namespace kormilus::app {
 
-// Gives every window of the program the X11 class `className` (WM_CLASS),
-// which X11 task bars group the windows by and show, while the application
-// keeps its own name for everything else. Call it after the application object
-// is made and its name set, before any window exists. Elsewhere than on X11 it
-// does nothing (Wayland task bars go by the desktop entry's name).
-void setWindowClass(const QString& className);
+// Names the group of the program's windows `name` (X11: the name of the
+// window group's leader window), which X11 task bars show for the group
+// (Xfce's groups its buttons under it). The window class stays the
+// application's name, ASCII as X11 wants it and as the desktop entry's
+// StartupWMClass gives it. Call it after the application object is made,
+// before any window exists. Elsewhere than on X11 it does nothing (Wayland task
+// bars go by the desktop entry).
+void nameWindowGroup(const QString& name);
 
 }  // namespace kormilus::app

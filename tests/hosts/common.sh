@@ -83,7 +83,10 @@ sni_find_menu() {
     desk_wait_for "an item in RegisteredStatusNotifierItems" 10 sni_registered
     item="$(sni_items | head -1)"
     SERVICE="${item%%/*}"
-    ITEM_PATH="/${item#*/}"
+    # A watcher lists the item as it was registered (a bus name alone), or
+    # with the object's path (GNOME's extension adds none).
+    ITEM_PATH=/StatusNotifierItem
+    [[ "$item" != */* ]] || ITEM_PATH="/${item#*/}"
     MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
     [ "$MENU" != "/NO_DBUSMENU" ] || desk_fail "the item exports no menu"
     sni_layout "$SERVICE" "$MENU" >"$1/layout-start.txt"

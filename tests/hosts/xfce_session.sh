@@ -122,9 +122,13 @@ desk_step "the host's Activate brings «Клиент»; the task bar groups both
 busctl --user call "${ITEM%%/*}" "/${ITEM#*/}" org.kde.StatusNotifierItem Activate ii 0 0 ||
     desk_fail "Activate was refused"
 desk_wait_mapped "Клиент" 10
-# xprop shows the bytes of a STRING property escaped; xwininfo as they are.
-desk_poll 5 eval 'xwininfo -root -tree | grep -q "\"Клиент\": (\"kormilus-client\" \"Кормилус 5\")"' ||
+# The class stays ASCII (X11 reads it as Latin-1); the group's leader
+# carries the name, which Xfce's task bar shows for the group.
+desk_poll 5 eval 'xwininfo -root -tree | grep -q "\"Клиент\": (\"kormilus-client\" \"kormilus-client\")"' ||
     desk_fail "«Клиент» has the class $(xprop -id "$(desk_mapped_window "Клиент")" WM_CLASS)"
+LEADER="$(xprop -id "$(desk_mapped_window "Клиент")" WM_CLIENT_LEADER | awk '{print $NF}')"
+[[ "$(xprop -id "$LEADER" _NET_WM_NAME)" == *'"Кормилус 5"'* ]] ||
+    desk_fail "the window group's leader is named $(xprop -id "$LEADER" _NET_WM_NAME)"
 desk_shot "login-$KORMILUS_LOGIN-grouped"
 
 desk_step "the session ends"

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The client on GNOME: a headless GNOME Shell (Wayland, a virtual monitor)
+# with its AppIndicator extension as the StatusNotifierItem host, on a private
+# session bus and a private system bus for its login-manager calls; the client
+# runs with QT_QPA_PLATFORM=wayland and is driven by the host's D-Bus calls.
+# GNOME Shell refuses to run as root: run as root, the test runs everything as
+# the unprivileged user nobody, from a copy under /tmp.
+#   gnome_shell.sh BIN_DIR ARTIFACT_DIR
+set -uo pipefail
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/common.sh"
+BIN_DIR="$1"
+ART="${2:-}/gnome-shell"
+EXTENSION=ubuntu-appindicators@ubuntu.com
+
+desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-session python3
+[ -d "/usr/share/gnome-shell/extensions/$EXTENSION" ] || {
+    echo "SKIPPED: GNOME's AppIndicator extension is not installed"
+    exit 77
+}
+
+if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
+    rm -rf "$ART"
+    mkdir -p "$ART"
+    RUN="$ART"
+    SCRIPT="$0"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        STAGE="$(mktemp -d /tmp/kormilus-gnome.XXXXXX)"
+        trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
+        mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
+        cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
+            "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
+        cp "$HERE"/*.sh "$STAGE/tests/hosts/"
+        cp "$HERE/../desktop/lib.sh" "$STAGE/tests/desktop/"
+        cp "$HERE/../../scripts/common.sh" "$STAGE/scripts/"
+        mkdir -p "$STAGE/src/app/share"
+        cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$STAGE/src/app/share/"
+        if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
+            cp "${BASH_REMATCH[1]}" "$STAGE/tests/hosts/lsan.supp"
+            export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
+        fi
+        chmod 711 "$STAGE"
+        chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
+        BIN_DIR="$STAGE/bin"
+        SCRIPT="$STAGE/tests/hosts/gnome_shell.sh"
+        RUN="$STAGE/run"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    # The desktop entry as installed: the shell names the program's windows by it.
+    mkdir -p "$RUN/home/.local/share/applications" "$RUN/runtime"
+    cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$RUN/home/.local/share/applications/"
+    chmod 700 "$RUN/runtime"
+    private_bus_config "$RUN/runtime"
+    # The system bus GNOME Shell asks for the login manager: nobody answers
+    # there, which it takes as a session without one.
+    sed -e 's|<type>session</type>|<type>system</type>|' \
+        -e "s|<listen>.*</listen>|<listen>unix:path=$RUN/runtime/system_bus_socket</listen>|" \
+        -e '/standard_session_servicedirs/d' "$RUN/runtime/session-bus.conf" >"$RUN/runtime/system-bus.conf"
+    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
+    "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
+        XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
+        XDG_DATA_HOME="$RUN/home/.local/share" PATH="$BIN_DIR:/usr/sbin:/usr/bin:/sbin:/bin" \
+        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" \
+        dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
+    exit $?
+fi
+ART="$KORMILUS_HOSTS_ART"
+KORMILUS_BIN_DIR="$BIN_DIR" desk_begin gnome-shell "$ART"
+
+desk_step "a private system bus, then headless GNOME Shell with the AppIndicator extension"
+desk_spawn SYSTEM_BUS dbus-daemon --nofork --config-file="$XDG_RUNTIME_DIR/system-bus.conf" \
+    >"$ART/system-bus.log" 2>&1
+system_bus_up() { [ -S "$XDG_RUNTIME_DIR/system_bus_socket" ]; }
+desk_wait_for "the system bus listens" 10 system_bus_up
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system_bus_socket"
+# A test extension of its own turns on the shell's unsafe mode, so that Eval
+# can tell which windows there are and which has the focus.
+probe="$XDG_DATA_HOME/gnome-shell/extensions/kormilus-probe@tests"
+mkdir -p "$probe"
+cat >"$probe/metadata.json" <<'JSON'
+{"uuid": "kormilus-probe@tests", "name": "probe", "description": "unsafe mode for tests",
+ "shell-version": ["43"]}
+JSON
+cat >"$probe/extension.js" <<'JS'
+function init() {
+    return {enable() { global.context.unsafe_mode = true; }, disable() {}};
+}
+JS
+gsettings set org.gnome.shell enabled-extensions "['$EXTENSION', 'kormilus-probe@tests']"
+gsettings set org.gnome.shell disable-user-extensions false
+# A dark top bar and a light page: where the icon has to read.
+desk_spawn SHELL gnome-shell --headless --wayland --virtual-monitor 1024x768 >"$ART/shell.log" 2>&1
+export WAYLAND_DISPLAY=wayland-0
+desk_wait_for "the extension registers a StatusNotifierItem host" 30 sni_host_registered
+unset DISPLAY
+desk_shot() { gnome-screenshot -f "$DESK_ART/$1.png" 2>/dev/null && echo "screenshot $DESK_ART/$1.png"; }
+
+# shell_eval JS: the value of JS in the shell, as JSON text.
+shell_eval() {
+    busctl --user --json=short call org.gnome.Shell /org/gnome/Shell org.gnome.Shell Eval s "$1" |
+        python3 -c 'import json,sys; r = json.load(sys.stdin)["data"]; print(r[1] if r[0] else "EVAL-FAILED")'
+}
+shell_answers() { [ "$(shell_eval 1)" = 1 ]; }
+desk_wait_for "the shell answers Eval" 10 shell_answers
+focused() { shell_eval 'global.display.focus_window ? global.display.focus_window.get_title() : ""'; }
+focused_is() { [ "$(focused)" = "\"$1\"" ]; }
+window_js() { echo "global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() == '$1')"; }
+shown() { [ "$(shell_eval "!!($(window_js "$1"))")" = true ]; }
+# The extension's own indicator of the item: its gestures are the extension's
+# own code, which hands the item a token of the shell's before each of them.
+INDICATOR="Object.values(Main.panel.statusArea).find(i => i && i._indicator && i._indicator.id == 'kormilus-client')._indicator"
+activate_with_token() {  # what a double click on the icon sends
+    [ "$(shell_eval "$INDICATOR.open(0, 0, global.display.get_current_time_roundtrip()); 1")" = 1 ] ||
+        desk_fail "the extension shows no indicator of the item"
+}
+token_for_menu() {  # what choosing an item of the shell's menu sends first
+    [ "$(shell_eval "$INDICATOR.provideActivationToken(global.display.get_current_time_roundtrip()); 1")" = 1 ] ||
+        desk_fail "the extension shows no indicator of the item"
+}
+
+desk_step "the client starts on Wayland against the sample server"
+desk_start_server
+export CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock"
+[ -z "${ASAN_OPTIONS:-}" ] || export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+QT_QPA_PLATFORM=wayland desk_start_client
+CLIENT=$DESK_CLIENT_PID
+desk_wait_request "GetDishTables" 20
+
+desk_step "the item is registered, titled as a user reads the program's name; its icon on the dark bar"
+sni_find_menu "$ART"
+TITLE="$(busctl --user --json=short get-property "$SERVICE" "$ITEM_PATH" \
+    org.kde.StatusNotifierItem Title | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])')"
+[ "$TITLE" = "Кормилус 5" ] || desk_fail "Title: $TITLE"
+desk_shot 01-started
+
+CALORIE="Запрос калорийности с сервера"
+desk_wait_for "the calorie window is shown" 20 shown "$CALORIE"
+shown "Клиент" && desk_fail "«Клиент» is shown at start"
+overview_closed() { [ "$(shell_eval 'Main.overview.hide(); Main.overview.visible')" = false ]; }
+desk_wait_for "the overview is closed" 10 overview_closed
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+
+desk_step "the host's token and Activate: «Клиент» comes, with the keyboard focus"
+activate_with_token
+desk_wait_for "«Клиент» is shown" 10 shown "Клиент"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_shot 02-activated
+app_name_is() {  # the name the shell shows for the program of «Клиент»
+    [ "$(shell_eval "imports.gi.Shell.WindowTracker.get_default().get_window_app($(window_js "Клиент")).get_name()")" = '"Кормилус 5"' ]
+}
+desk_poll 5 app_name_is || desk_fail "the shell names the program otherwise"
+
+desk_step "behind the calorie window, Activate brings «Клиент» to the front again"
+shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+activate_with_token
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_shot 03-in-front-again
+
+desk_step "behind the calorie window, «Настройки» brings «Клиент» in front"
+shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+token_for_menu
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
+sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+
+desk_step "minimized, «Настройки» from the host's menu brings «Клиент» back"
+shell_eval "$(window_js "Клиент").minimize(); 1" >/dev/null
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
+token_for_menu
+sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+[ "$(shell_eval "$(window_js "Клиент").minimized")" = false ] || desk_fail "«Клиент» stays minimized"
+desk_shot 04-settings
+
+desk_step "the client on Wayland is stopped"
+desk_stop "$CLIENT"
+desk_poll 10 sni_unregistered || desk_fail "the item outlived its program"
+
+desk_step "the client through Xwayland"
+X11_DISPLAY="$(sed -n 's/.*Using public X11 display \(:[0-9]*\),.*/\1/p' "$ART/shell.log" | head -1)"
+[ -n "$X11_DISPLAY" ] || desk_fail "the shell names no X11 display"
+XAUTH="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)"
+DISPLAY="$X11_DISPLAY" XAUTHORITY="$XAUTH" QT_QPA_PLATFORM=xcb desk_start_client
+CLIENT=$DESK_CLIENT_PID
+desk_wait_for "the calorie window is shown" 30 shown "$CALORIE"
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+sni_find_menu "$ART"
+
+desk_step "through Xwayland, «Настройки» brings «Клиент» with the keyboard focus"
+token_for_menu
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
+sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"
+desk_wait_for "«Клиент» is shown" 10 shown "Клиент"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_shot 05-xwayland-settings
+desk_poll 5 app_name_is || desk_fail "through Xwayland the shell names the program otherwise"
+
+desk_step "through Xwayland, behind the calorie window, Activate brings «Клиент» in front"
+shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+activate_with_token
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_shot 06-xwayland-activated
+
+desk_step "through Xwayland, behind the calorie window, «Настройки» brings «Клиент» in front"
+shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
+desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+token_for_menu
+busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
+sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_shot 07-xwayland-settings-behind
+
+desk_step "the client through Xwayland is stopped"
+desk_stop "$CLIENT"
+echo "PASSED (screenshots in $ART)"
