@@ -25,6 +25,8 @@ namespace kormilus::calorie {
 namespace {
 
 const QString kCaption = QStringLiteral("Запрос калорийности с сервера");
+// Heard after «Очистить»: the report has nothing to show it.
+const QString kReportCleared = QStringLiteral("Отчет очищен");
 // The frame and title bar we count into the outer size while the window
 // system reports none (not yet shown, offscreen, no window manager): a common
 // frame of 4 pixels a side and a 23-pixel title bar.
@@ -59,6 +61,7 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     setWindowTitle(kCaption);
     setWindowIcon(calorieWindowIcon());
     link::presentAsFrame(this);
+    link::offerTrayMenuKeys(this);
     m_grid = {float(link::twipsPerPixel(logicalDpiX())), float(link::twipsPerPixel(logicalDpiY()))};
     for (const auto& [place, widget] : bindings()) {
         widget->setGeometry(toPixels(kDesignLayout.*place));
@@ -115,6 +118,7 @@ fEnergy::Controls fEnergy::createControls(QWidget* window) {
     c.lOut->setBuddy(c.tOut);
     recipes::makeNumericBox(c.tOut, true);
     c.cClear = named(new QPushButton(QStringLiteral("&Х"), window), "cClear");
+    c.cClear->setAccessibleDescription(QStringLiteral("Вернуть собственный выход блюда"));
     c.lHS = named(new QLabel(window), "lHS");
     c.lHS->setTextFormat(Qt::PlainText);
     c.lHS->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -189,6 +193,7 @@ void fEnergy::connectControls() {
     connect(m_ui.cClearall, &QPushButton::clicked, this, [this] {
         const Busy busy(*this);
         recipes::cClearall_Click(*this, m_services.reportList);
+        link::announce(this, kReportCleared);
     });
     connect(m_ui.cPrint, &QPushButton::clicked, this, [this] {
         const Busy busy(*this);
@@ -275,9 +280,23 @@ void fEnergy::setTOutText(const QString& text) { m_ui.tOut->setText(text); }
 
 void fEnergy::focusTOut() { m_ui.tOut->setFocus(Qt::OtherFocusReason); }
 
-void fEnergy::setLHSCaption(const QString& caption) { m_ui.lHS->setText(link::shownText(caption)); }
+void fEnergy::setLHSCaption(const QString& caption) {
+    const QString shown = link::shownText(caption);
+    if (shown == m_ui.lHS->text()) return;
+    m_ui.lHS->setText(shown);
+    // The figures are read with the portion box when it takes the focus, and
+    // heard as they change while the user types a portion or picks a dish.
+    m_ui.tOut->setAccessibleDescription(shown);
+    if (m_ui.tOut->hasFocus() || m_ui.lDishes->hasFocus()) link::announce(this, shown);
+}
 
-void fEnergy::setCAddCaption(const QString& caption) { m_ui.cAdd->setText(caption); }
+void fEnergy::setCAddCaption(const QString& caption) {
+    if (caption == m_ui.cAdd->text()) return;
+    m_ui.cAdd->setText(caption);
+    // The count of dishes in the report is the one sign that a dish went in;
+    // the plain caption comes back with «Очистить», which says so itself.
+    if (caption != recipes::kCaptionAdd) link::announce(this, link::CaptionText(caption));
+}
 
 void fEnergy::cMan_Click() {
     const SexBoxes boxes = calorie::cMan_Click(m_ui.cMan->isChecked());
@@ -351,6 +370,7 @@ bool fEnergy::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             search::FindGotFocus(focus, labelName);
+            link::announceCurrentEntry(list);
             break;
         default:
             break;

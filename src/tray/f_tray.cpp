@@ -181,7 +181,21 @@ void fTray::ShowMenu() {
     // The menu closes when the user clicks elsewhere only while the hidden
     // window is in the foreground.
     m_platform.SetForegroundWindow(m_record.hWnd);
-    const CursorPoint at = m_platform.GetCursorPos();
+    showAndReport(m_platform.GetCursorPos());
+}
+
+void fTray::ShowMenuAt(CursorPoint at) {
+    if (!m_cM || m_showing) return;
+    if (m_road == MenuRoad::HostDraws) {
+        m_cM->popUp(at.x, at.y);
+        return;
+    }
+    // Opened from a window that has the keyboard: the hidden window is not
+    // brought forward, so the focus comes back to that window.
+    showAndReport(at);
+}
+
+void fTray::showAndReport(CursorPoint at) {
     // The menu runs a nested event loop; should the owner unload the component
     // meanwhile, the menu is released only after it has returned.
     PopupMenu* const menu = m_cM.get();

@@ -105,6 +105,10 @@ public:
     // menu pops up at the pointer. Either way the choice raises MenuClick later,
     // from the event loop.
     void ShowMenu();
+    // The same menu opened from the keyboard in one of the owner's windows, at
+    // a point of the screen (the control that has the focus); the choice is
+    // raised as with ShowMenu. Nothing when a menu is already showing.
+    void ShowMenuAt(CursorPoint at);
 
     // Removes the icon and releases the menu; the owner calls it at exit (the
     // destructor does it too). The object itself may stay alive, inert, until the
@@ -120,6 +124,7 @@ public:
     const NotifyIconData& record() const { return m_record; }
 
 private:
+    void showAndReport(CursorPoint at);
     void onTrayNotification(quint32 mouseMessage) override;
     void onMenuOpening() override;
     void onMenuChosen(int index) override;

@@ -219,6 +219,23 @@ TEST_F(TrayTest, ShowMenuRaisesMenuClickOnlyForAChoice) {
     EXPECT_EQ(platform.foreground, std::vector<quint32>(4, FakeTrayPlatform::kHiddenWindow));
 }
 
+// The Menu key in one of the owner's windows: the menu opens at the control
+// with the focus, not at the pointer, and no window is brought forward, or the
+// focus would not come back to the window the key was pressed in.
+TEST_F(TrayTest, ShowMenuAtOpensAtThePointWithoutTheForegroundAndReportsTheChoice) {
+    tray.Initialise(1);
+    addItems();
+    platform.menu->choices = {3, 0};
+    tray.ShowMenuAt({200, 300});
+    tray.ShowMenuAt({5, 6});
+    EXPECT_EQ(events.events, QStringList{QStringLiteral("menu 3 feat")});
+    ASSERT_EQ(platform.menu->shown.size(), 2u);
+    EXPECT_EQ(platform.menu->shown[0].x, 200);
+    EXPECT_EQ(platform.menu->shown[0].y, 300);
+    EXPECT_EQ(platform.menu->shown[1].x, 5);
+    EXPECT_TRUE(platform.foreground.empty());
+}
+
 TEST_F(TrayTest, MouseMessagesBecomeEventsByTheTable) {
     struct Case {
         quint32 message;
@@ -360,6 +377,17 @@ TEST_F(HostDrawnMenuTest, AHostThatDrawsNoMenuGetsOursWithoutWaiting) {
     EXPECT_EQ(platform.menu->poppedUp[0].y, 14);
     platform.hostChooses(4);
     EXPECT_EQ(events.events, QStringList({"down 2", "up 2", "menu 4 on"}));
+}
+
+TEST_F(HostDrawnMenuTest, ShowMenuAtPopsOurMenuUpAtThePointEvenWhileTheHostOpensIts) {
+    platform.hostOpensMenu();  // the host's own menu opening leaves ours free
+    tray.ShowMenuAt({30, 40});
+    EXPECT_TRUE(platform.menu->shown.empty()) << "nothing waits on this road";
+    ASSERT_EQ(platform.menu->poppedUp.size(), 1u);
+    EXPECT_EQ(platform.menu->poppedUp[0].x, 30);
+    EXPECT_EQ(platform.menu->poppedUp[0].y, 40);
+    platform.hostChooses(3);
+    EXPECT_EQ(events.events.back(), QStringLiteral("menu 3 feat"));
 }
 
 TEST_F(HostDrawnMenuTest, TheHostsChoiceRaisesMenuClickWithIndexAndKey) {

@@ -6,13 +6,35 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusFrame>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace kormilus::link {
 namespace {
 
 constexpr char kFrameProperty[] = "kormilusFrame";
 constexpr char kNamedComboProperty[] = "kormilusNamedCombo";
+constexpr char kAnnouncementName[] = "kormilusAnnouncement";
+constexpr char kTrayMenuKeysProperty[] = "kormilusTrayMenuKeys";
+
+// What announce shows: nothing to see, nothing to click, no focus.
+class Announcement : public QWidget {
+public:
+    explicit Announcement(QWidget* window) : QWidget(window) {
+        setObjectName(QString::fromLatin1(kAnnouncementName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        hide();
+    }
+};
+
+class AnnouncementAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
 
 // A window keeps its caption as its name when minimized too (the toolkit
 // would take the icon text then, which is empty).
@@ -69,6 +91,7 @@ QAccessibleInterface* programFactory(const QString&, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (widget->property(kFrameProperty).toBool()) return new FrameAccessible(widget);
+    if (dynamic_cast<Announcement*>(widget) != nullptr) return new AnnouncementAccessible(widget);
     if (widget->property(kNamedComboProperty).toBool()) {
         if (auto* box = qobject_cast<QComboBox*>(widget)) return new NamedComboAccessible(box);
     }
@@ -129,8 +152,60 @@ void nameComboBox(QComboBox* box, const QString& name) {
     box->setProperty(kNamedComboProperty, true);
     box->setAccessibleName(name);
     box->view()->setAccessibleName(name);
+    // Closed, the box tells the reader of a new entry only by events that it
+    // does not speak; open, its list does that itself.
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
+        if (box->hasFocus() && !box->view()->isVisible())
+            announce(box->window(), box->currentText());
+    });
 }
 
 void markFocusedControls(QWidget* window) { new FocusMarker(window); }
+
+void offerTrayMenuKeys(QWidget* window) { window->setProperty(kTrayMenuKeysProperty, true); }
+
+bool isTrayMenuKey(QObject* watched, QEvent* event, QPoint* at) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool menuKey = (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (!menuKey || QApplication::activePopupWidget() != nullptr) return false;
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (!window->property(kTrayMenuKeysProperty).toBool()) return false;
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != window) focused = window;
+    *at = focused->mapToGlobal(focused->rect().center());
+    return true;
+}
+
+void announce(QWidget* window, const QString& text) {
+    if (window == nullptr || text.isEmpty() || !QAccessible::isActive()) return;
+    installFactory();
+    auto* note = window->findChild<Announcement*>(QString::fromLatin1(kAnnouncementName),
+                                                  Qt::FindDirectChildrenOnly);
+    if (note == nullptr) note = new Announcement(window);
+    // Shown anew, or the reader hears nothing for the same text twice.
+    note->hide();
+    note->setAccessibleName(text);
+    note->lower();
+    note->show();
+}
+
+void announceCurrentEntry(QAbstractItemView* view) {
+    if (!QAccessible::isActive()) return;
+    QPointer<QAbstractItemView> guarded(view);
+    QMetaObject::invokeMethod(
+        view,
+        [guarded] {
+            if (!guarded || !guarded->hasFocus() || !guarded->currentIndex().isValid()) return;
+            QAccessibleEvent event(guarded.data(), QAccessible::Focus);
+            event.setChild(guarded->currentIndex().row());
+            QAccessible::updateAccessibility(&event);
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace kormilus::link

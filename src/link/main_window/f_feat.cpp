@@ -67,6 +67,8 @@ fFeat::fFeat(ReplyTarget& replies, FeatOptions options, QWidget* parent)
     });
     presentAsFrame(this);
     new WorkAreaKeeper(*this);
+    offerTrayMenuKeys(this);
+    qApp->installEventFilter(this);
     // The places were designed for an 8-point sans serif of Arial's metrics;
     // wider faces would push the captions into the boxes beside them.
     QFont designed = font();
@@ -113,6 +115,7 @@ fFeat::~fFeat() {
     if (m_unbuilt && m_unbuilt->fontTextToStore) m_logic.tFont_Change(m_unbuilt->fontText);
     // The controls go first, while the parts their handlers call still exist.
     m_ending = true;
+    qApp->removeEventFilter(this);
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
@@ -188,6 +191,15 @@ void fFeat::createControls() {
     connect(cSend, &QPushButton::clicked, this, [this] { cSend_Click(); });
     connect(tFont, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_logic.tFont_Change(text); });
+}
+
+bool fFeat::eventFilter(QObject* watched, QEvent* event) {
+    QPoint at;
+    if (isTrayMenuKey(watched, event, &at)) {
+        m_logic.KeyboardMenu(at.x(), at.y());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void fFeat::Form_Load() {

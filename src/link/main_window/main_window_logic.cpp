@@ -185,6 +185,14 @@ void MainWindowLogic::SysTrayMouseDown(int eButton) {
     if (eButton == 2 && m_fTray) m_fTray->ShowMenu();
 }
 
+void MainWindowLogic::KeyboardMenu(qint32 x, qint32 y) {
+    if (!m_fTray) return;
+    const bool closed = m_shell.socketState() == kStateClosed;
+    EnableMenuItem(kMenuItemOn, closed);
+    EnableMenuItem(kMenuItemOff, !closed);
+    m_fTray->ShowMenuAt({x, y});
+}
+
 void MainWindowLogic::EnableMenuItem(int index, bool enabled) {
     if (!m_fTray) return;
     try {

@@ -119,6 +119,10 @@ public:
     void MenuClick(int lIndex, const QString& sKey) override;
     void SysTrayDoubleClick(int eButton) override;
     void SysTrayMouseDown(int eButton) override;
+    // The Menu key or Shift+F10 in one of the program's windows: the tray
+    // menu, with its items set for the connection as a right click sets them,
+    // at that point of the screen; no window is brought forward.
+    void KeyboardMenu(qint32 x, qint32 y);
     // Shows the window in its normal state at the front, as a double-click on
     // the icon does (another start of the program asks for it).
     void BringForward();

@@ -258,6 +258,24 @@ TEST_F(MainWindowLogicTest, RightButtonShowsTheMenuAndTheChoiceRunsInsideTheHand
                                         QStringLiteral("show")}));
 }
 
+// The Menu key: the same menu, its items set as a right click sets them, the
+// choice run the same; but the window the key came from keeps the focus.
+TEST_F(MainWindowLogicTest, KeyboardMenuIsTheTrayMenuAtThePointAndMovesNoWindow) {
+    load();
+    for (const int state : {kStateClosed, kStateConnected}) {
+        shell.state = state;
+        shell.calls.clear();
+        platform.menu->choices = {3};
+        logic.KeyboardMenu(120, 80);
+        EXPECT_EQ(item(4).enabled, state == kStateClosed) << state;
+        EXPECT_EQ(item(5).enabled, state != kStateClosed) << state;
+        EXPECT_EQ(shell.calls, QStringList{QStringLiteral("show")}) << "«Настройки» ran";
+    }
+    ASSERT_EQ(platform.menu->shown.size(), 2u);
+    EXPECT_EQ(platform.menu->shown[0].x, 120);
+    EXPECT_EQ(platform.menu->shown[0].y, 80);
+}
+
 TEST_F(MainWindowLogicTest, DoubleClickOfEitherButtonShowsNormalisesAndRaises) {
     load();
     platform.mouse(tray::WM_LBUTTONDBLCLK);
