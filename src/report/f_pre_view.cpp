@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +14,9 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "link/base/boxes.h"
 #include "link/base/qt_access_keys.h"
@@ -38,6 +41,9 @@ constexpr link::TwipsRect kHsPlace{0, 2880, 4455, 255};
 constexpr link::TwipsRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 
 const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
+// How long a result waits to be announced after a dialog (measured with
+// Orca 43: the window's return is told within about 0.3 s).
+constexpr int kAnnounceDelayMs = 600;
 const QString kNoPrinterTip =
     QStringLiteral("Принтер не установлен: страница будет сохранена в файл PDF");
 
@@ -192,7 +198,7 @@ void fPreView::Form_Load(const ReportSource& report) {
     PictureSurface PI;
     Form_Kkal(PI, report, m_options.today());
     m_page = PI.finish();
-    m_PI->setTextLines(PI.textLines());
+    m_PI->setTextLines(PI.textLayout());
     m_PI->update();
     showPrinterTip();
 
@@ -271,6 +277,12 @@ void fPreView::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void fPreView::announceLater(const QString& text) {
+    // After a dialog the reader first tells of the window coming back; said at
+    // once, the result would be cut short by that.
+    QTimer::singleShot(kAnnounceDelayMs, this, [this, text] { link::announce(this, text); });
+}
+
 void fPreView::cmdPrint_Click() {
     ++m_boxesOpen;
     const auto done = qScopeGuard([this] {
@@ -289,10 +301,15 @@ void fPreView::cmdPrint_Click() {
         printer.setOutputFileName(fileName);
         printed = printReportPage(m_page, printer);
         // Nothing on the screen changes when a file is written: say where it went.
-        if (printed && m_options.pdfSaved) m_options.pdfSaved(fileName);
+        if (printed) {
+            if (m_options.pdfSaved) m_options.pdfSaved(fileName);
+            announceLater(QStringLiteral("Отчет сохранен в файл: ") +
+                          QFileInfo(fileName).fileName());
+        }
     } else {
         QPrinter printer(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
         printed = printReportPage(m_page, printer);
+        if (printed) announceLater(QStringLiteral("Страница отправлена на принтер ") + current);
     }
     if (!printed) {
         m_boxes.message(QStringLiteral("Не удалось напечатать страницу!"), link::BoxIcon::Error,
@@ -310,13 +327,26 @@ bool fPreView::handlePageKey(int key) {
             return true;
         case Qt::Key_Up:
             m_VS->setValue(stepBack(m_VS->value(), m_ranges.vs));
+            followWithCaret(-1);
             return true;
         case Qt::Key_Down:
             m_VS->setValue(stepForward(m_VS->value(), m_ranges.vs));
+            followWithCaret(1);
             return true;
         default:
             return false;
     }
+}
+
+void fPreView::followWithCaret(int direction) {
+    // The caret goes one line on, or to the line at the top of the view when
+    // the page moved further: what a screen reader then reads is the next line
+    // or the one that has come up into view.
+    const int viewTop = -m_PI->y();
+    int top = 0;
+    while (top < m_PI->lineCount() - 1 && m_PI->line(top).top < viewTop) ++top;
+    const int next = m_PI->caretLine() + direction;
+    m_PI->setCaretLine(direction > 0 ? std::max(next, top) : std::min(next, top));
 }
 
 bool fPreView::eventFilter(QObject* watched, QEvent* event) {

@@ -80,6 +80,9 @@ private:
     void Show_Printers(QComboBox& cObj);
     void showPrinterTip();
     bool handlePageKey(int key);
+    // After the page moved up (-1) or down (1) by a key: the caret follows.
+    void followWithCaret(int direction);
+    void announceLater(const QString& text);
     void place(QWidget* widget, const link::TwipsRect& twips);
     void clipViewport();
 

@@ -84,7 +84,20 @@ void PictureSurface::drawText(double x, double y, const QString& line) {
     applyFont();
     const QFontMetricsF metrics(m_painter.font(), &m_picture);
     m_painter.drawText(QPointF(x, y + metrics.ascent()), line);
-    m_text.add(x, y, line);
+    // Where each character lies, for a screen reader's review and a magnifier:
+    // one character after the other, as far as the page reaches.
+    std::vector<double> edges;
+    double right = 0;
+    for (qsizetype i = 0; i < line.size() && x + right <= m_size.width(); ++i) {
+        const bool pair = line.at(i).isHighSurrogate() && i + 1 < line.size();
+        right += metrics.horizontalAdvance(line.mid(i, pair ? 2 : 1));
+        edges.push_back(right);
+        if (pair) {
+            edges.push_back(right);  // the second half of the pair
+            ++i;
+        }
+    }
+    m_text.add(x, y, line, metrics.height(), std::move(edges));
 }
 
 }  // namespace kormilus::report

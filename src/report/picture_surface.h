@@ -39,6 +39,8 @@ public:
     double lineHeight() const override;
     // What is drawn on the page, line by line.
     QStringList textLines() const { return m_text.lines(); }
+    // The same with where each character lies.
+    std::vector<PageLine> textLayout() const { return m_text.layout(); }
 
 protected:
     void drawText(double x, double y, const QString& line) override;

@@ -25,5 +25,29 @@ TEST(PageTextTest, PiecesOfOneLineJoinFromTheLeftAndLinesGoDown) {
     EXPECT_EQ(PageText().lines(), QStringList());
 }
 
+// Where the characters lie, for a reader's review and a magnifier: each piece's
+// own edges, the blank that joins two pieces over the gap between them, and
+// nothing past a character whose place is not known.
+TEST(PageTextTest, EveryCharacterHasItsBoxUpToTheFirstUnknownOne) {
+    PageText page;
+    page.add(100, 50, QStringLiteral("10,0"), 15, {6, 9, 15, 21});
+    page.add(10, 50, QStringLiteral("Щи"), 16, {12, 20});
+    page.add(10, 70, QStringLiteral("Итого"), 15, {8, 16});  // cut at the page's edge
+    page.add(200, 70, QStringLiteral("5"), 15, {6});
+    const std::vector<PageLine> lines = page.layout();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Щи 10,0"));
+    EXPECT_EQ(lines[0].top, 50);
+    EXPECT_EQ(lines[0].height, 16) << "the line is as high as its highest piece";
+    const std::vector<CharacterBox> first = {
+        {10, 50, 12, 16}, {22, 50, 8, 16},                                       // Щи
+        {30, 50, 70, 15},                                                        // the blank
+        {100, 50, 6, 15}, {106, 50, 3, 15}, {109, 50, 6, 15}, {115, 50, 6, 15},  // 10,0
+    };
+    EXPECT_EQ(lines[0].boxes, first);
+    EXPECT_EQ(lines[1].text, QStringLiteral("Итого 5"));
+    EXPECT_EQ(lines[1].boxes, (std::vector<CharacterBox>{{10, 70, 8, 15}, {18, 70, 8, 15}}));
+}
+
 }  // namespace
 }  // namespace kormilus::report

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "pdf_tools.h"
 #include "report/f_pre_view.h"
 #include "report/form_kkal.h"
+#include "report/page_view.h"
 #include "report/picture_surface.h"
 #include "support/scripted_boxes.h"
 #include "support/test_paths.h"
@@ -280,6 +282,60 @@ TEST_F(PreviewTest, ScrollLimitsFromTheDesignSizesAndArrowKeysMoveThePage) {
     EXPECT_EQ(PI->y(), qRound(-874 / py));
     VS->setValue(2000);  // the bar itself moves the page too
     EXPECT_EQ(PI->y(), qRound(-2000 / py));
+    delete preview.data();
+}
+
+// A screen reader follows the page by its caret, which the arrow keys move
+// over the lines as they scroll; a magnifier and flat review follow the
+// characters' places on the screen.
+TEST_F(PreviewTest, ArrowKeysMoveTheCaretOverTheLinesAndCharactersHaveTheirPlaces) {
+    const ListReportSource report = sampleReport();
+    QPointer<fPreView> preview = shown(report, optionsWith({}));
+    auto* PI = preview->findChild<PageView*>(QStringLiteral("PI"));
+    ASSERT_TRUE(PI);
+    ASSERT_GT(PI->lineCount(), 5);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(PI);
+    ASSERT_TRUE(page && page->textInterface());
+    QAccessibleTextInterface* text = page->textInterface();
+    EXPECT_EQ(PI->caretLine(), 0);
+    EXPECT_EQ(text->cursorPosition(), 0);
+
+    // Down: one line on, or to the line at the top of the view if the page
+    // moved further; Up: back the same way, down to the first line.
+    const auto topInView = [PI] {
+        int top = 0;
+        while (top < PI->lineCount() - 1 && PI->line(top).top < -PI->y()) ++top;
+        return top;
+    };
+    int before = PI->caretLine();
+    for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(PI, Qt::Key_Down);
+        EXPECT_EQ(PI->caretLine(), std::max(before + 1, topInView()));
+        EXPECT_EQ(text->cursorPosition(), int(PI->text().indexOf(PI->line(PI->caretLine()).text)));
+        before = PI->caretLine();
+    }
+    for (int k = 0; k < 8; ++k) QTest::keyClick(PI, Qt::Key_Up);
+    EXPECT_EQ(PI->caretLine(), 0);
+
+    // The first line, "Расчет калорийности": its characters lie left to right
+    // on one row inside the page, each found again at its own middle.
+    const QString first = PI->line(0).text;
+    QRect previous;
+    for (int offset = 0; offset < first.size(); ++offset) {
+        const QRect box = PI->characterBox(offset);
+        ASSERT_FALSE(box.isEmpty()) << offset;
+        EXPECT_TRUE(PI->rect().contains(box)) << offset;
+        if (offset > 0) {
+            EXPECT_GE(box.left(), previous.left()) << offset;
+            EXPECT_EQ(box.top(), previous.top()) << offset;
+        }
+        if (first.at(offset) != u' ') EXPECT_EQ(PI->offsetAt(box.center()), offset) << offset;
+        EXPECT_EQ(text->characterRect(offset), QRect(PI->mapToGlobal(box.topLeft()), box.size()));
+        previous = box;
+    }
+    EXPECT_GT(PI->characterBox(int(first.size()) + 1).top(), previous.top())
+        << "the second line lies below the first";
+    EXPECT_EQ(PI->offsetAt(QPoint(-5, -5)), -1);
     delete preview.data();
 }
 
