@@ -27,6 +27,9 @@ KORMILUS_PACKAGES=(
     faketime qt6ct
     # The install tests (tests/install/): a desktop's autostart run over the entry.
     dex
+    # The keyboard road heard through the Orca screen reader: speech-dispatcher's
+    # generic output module writes what Orca says to a file.
+    orca speech-dispatcher
 )
 
 # poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s

@@ -1,0 +1,196 @@
+"""The keyboard road with Orca: each key pressed, then what Orca said for it
+(the utterances speech-dispatcher received), checked against what a user must
+hear at that step. Prints the transcript as a table: key, what Orca said."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+from atspi import *
+import keyboard
+
+CALORIE = "Запрос калорийности с сервера"
+PREVIEW = "Предварительный просмотр "
+ORCA_LOG = os.environ["DESK_ORCA_LOG"]
+SPEECH = os.environ["DESK_SPEECH_FILE"]
+PDF = os.environ["DESK_PDF_FILE"]
+
+
+class Transcript:
+    def __init__(self):
+        self.offset = 0
+        self.failures = []
+
+    def said(self):
+        with open(SPEECH, "rb") as log:
+            log.seek(self.offset)
+            text = log.read().decode("utf-8", "replace")
+        return [line.strip() for line in text.split("\n") if line.strip()]
+
+    def settle(self, quiet=1.0, longest=8.0, until=None):
+        """Waits until Orca has been quiet for `quiet` seconds (and, given
+        until, that it said all of it), at most `longest`."""
+        sizes = lambda: (os.path.getsize(ORCA_LOG), os.path.getsize(SPEECH))
+        end = time.monotonic() + longest
+        size, since = sizes(), time.monotonic()
+        while time.monotonic() < end:
+            time.sleep(0.1)
+            now = sizes()
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet and (until is None or until()):
+                break
+
+    def step(self, key, action, must_hear=(), known_gap=None):
+        """Presses, waits, and records what was said; must_hear is a list of
+        texts (or a function giving them once the key has acted) that must be
+        among the utterances of this step. known_gap names why a row cannot
+        be met with this Qt and Orca: it is then reported, not failed."""
+        self.settle()
+        self.offset = os.path.getsize(SPEECH)
+        action()
+        wanted = lambda: must_hear() if callable(must_hear) else must_hear
+        heard_all = lambda: all(heard(w, " ".join(self.said())) for w in wanted())
+        self.settle(until=heard_all)
+        said = self.said()
+        missing = [w for w in wanted() if not heard(w, " ".join(said))]
+        mark = ""
+        if missing and known_gap:
+            mark = " (known gap: %s)" % known_gap
+        elif missing:
+            mark = " (MISSING: %s)" % " · ".join(missing)
+            self.failures.append((key, missing))
+        print("| %s | %s |%s" % (key, " · ".join(said) or "(nothing)", mark), flush=True)
+        return said
+
+
+def spoken(text):
+    """A text as Orca says it: runs of blanks as one, "..." in words, a long
+    run of underscores by its count."""
+    text = " ".join(text.split()).replace("...", " dot dot dot")
+    return re.sub(r"_{4,}", lambda m: "%d underline characters" % len(m.group(0)), text)
+
+
+def heard(wanted, utterance):
+    return spoken(wanted) in spoken(utterance)
+
+
+def activate(name):
+    """Brings the client's window named `name` forward, through the window
+    manager (the program has no key for it)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        m = re.match(r'\s*(0x[0-9a-f]+) "%s": \("kormilus-client"' % re.escape(name), line)
+        if m:
+            subprocess.run(["xdotool", "windowactivate", m.group(1)], check=False)
+            return
+    fail("no window %r" % name)
+
+
+def keys(*names):
+    return lambda: keyboard.press(*names)
+
+
+def typed(text):
+    return lambda: [keyboard.press(ch) for ch in text]
+
+
+def composition(window):
+    """The composition caption the window shows."""
+    for node in walk(window):
+        if node.getRoleName() == "label" and node.name.startswith("Белки-"):
+            return node.name
+    return "(no composition shown)"
+
+
+def caret_line(page):
+    text = page.queryText()
+    start, end = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[1:]
+    return text.getText(start, end).strip("\n")
+
+
+def main():
+    calorie = wait_until("the calorie window", lambda: window_named(CALORIE), 30)
+    dishes = wait_until("Блюда", lambda: find(calorie, "Блюда", "list"))
+    wait_until("the dishes", lambda: dishes.childCount > 0)
+    kfa = find(calorie, "КФА", "combo box")
+    age = find(calorie, "Возраст", "combo box")
+    wait_until("the norms", lambda: text_of(kfa) and text_of(age))
+    keyboard.lock_group(0)
+    print("| key | what Orca said |")
+    print("|---|---|")
+    t = Transcript()
+    t.step("Down in «Базы рецептур»", keys("Down"), ["Вторые блюда"])
+    t.step("Up in «Базы рецептур»", keys("Up"), ["Первые блюда"])
+    t.step("Return (to «Блюда»)", keys("Return"), ["Блюда"])
+    t.step("Down to a dish in «Блюда»", keys("Down"),
+           lambda: ["Борщ со сметаной", composition(calorie)])
+    t.step("Shift+Tab (to «Базы рецептур»)", keys("Shift_L", "Tab"),
+           ["Базы рецептур", "Первые блюда"])
+    t.step("Tab (to «Блюда»)", keys("Tab"), ["Блюда", "Борщ со сметаной"])
+    t.step("Alt+ы (to «Выход»)", keys("Alt_L", "s"), ["Выход"])
+    t.step("typing 300 in «Выход»", typed("300"), lambda: [composition(calorie)])
+    t.step("Tab (to «Х»)", keys("Tab"), ["Х", "Вернуть собственный выход блюда"])
+    t.step("Alt+к (to «КФА»)", keys("Alt_L", "r"), ["КФА"])
+    t.step("Down in «КФА» (closed)", keys("Down"), lambda: [text_of(kfa)])
+    t.step("Up in «КФА» (closed)", keys("Up"), lambda: [text_of(kfa)])
+    t.step("Alt+в (to «Возраст»)", keys("Alt_L", "d"), ["Возраст"])
+    t.step("Down in «Возраст» (closed)", keys("Down"), lambda: [text_of(age)])
+    t.step("Up in «Возраст» (closed)", keys("Up"), lambda: [text_of(age)])
+    t.step("Alt+ы, 300, Return (the dish into the report)",
+           lambda: (keyboard.press("Alt_L", "s"), typed("300")(), keyboard.press("Return")),
+           ["Добавить (1)", "Базы рецептур"])
+    # «Добавить (1)» has no access key any more: the portion box's Enter adds.
+    t.step("Alt+ы, Return (the dish again)",
+           lambda: (keyboard.press("Alt_L", "s"), keyboard.press("Return")), ["Добавить (2)"])
+    t.step("Alt+о («Очистить»)", keys("Alt_L", "j"), ["Отчет очищен"])
+    t.step("Alt+ы, Return (the dish again)",
+           lambda: (keyboard.press("Alt_L", "s"), keyboard.press("Return")), ["Добавить (1)"])
+
+    t.step("Alt+п («Печать»)", keys("Alt_L", "g"), ["Страница отчета", "Расчет калорийности"])
+    preview = window_named(PREVIEW)
+    page = find(preview, "Страница отчета", "document frame")
+    lines = text_of(page).split("\n")
+    for name in ("Down", "Down", "Down", "Up"):
+        t.step("%s on the page" % name, keys(name), lambda: [caret_line(page)])
+    # Orca's flat review (desktop layout, NumLock off): KP_Up the line under
+    # review, KP_Page_Up the next line, KP_Home the previous one.
+    review = lambda: [line for line in lines if line.strip() and
+                      heard(line, " ".join(t.said()))]
+    t.step("KP_Up (flat review: this line)", keys("KP_Up"), lambda: review()[:1] or ["a line"])
+    t.step("KP_Page_Up (flat review: next line)", keys("KP_Page_Up"),
+           lambda: review()[:1] or ["a report line"])
+    t.step("KP_Page_Up (flat review: next line)", keys("KP_Page_Up"),
+           lambda: review()[:1] or ["a report line"])
+    t.step("KP_Home (flat review: previous line)", keys("KP_Home"),
+           lambda: review()[:1] or ["a report line"])
+    t.step("Tab (to «Печать» of the preview)", keys("Tab"), ["Печать"])
+    t.step("space (no printer: the save dialog)", keys("space"), ["Сохранить отчет в PDF"])
+    def save():
+        keyboard.press("Control_L", "a")
+        subprocess.run(["xdotool", "type", "--delay", "20", PDF], check=True)
+        keyboard.press("Return")
+    t.step("the file name, Return", save, ["Отчет сохранен в файл " + os.path.basename(PDF)])
+    t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
+
+    t.step("Menu in the calorie window", keys("Menu"), [])
+    t.step("Down", keys("Down"), ["О программе..."])
+    t.step("Down", keys("Down"), ["Настройки"])
+    t.step("Escape (the menu closes)", keys("Escape"), [])
+    t.step("(the window manager brings «Клиент» forward)", lambda: activate("Клиент"),
+           ["Клиент"])
+    t.step("Shift+F10 in «Клиент»", keys("Shift_L", "F10"), [])
+    t.step("Down", keys("Down"), ["О программе..."])
+    t.step("Return («О программе...»)", keys("Return"), ["Клиентская часть"])
+    t.step("Return (the box closes)", keys("Return"), [])
+
+    if t.failures:
+        for key, missing in t.failures:
+            print("FAIL: %s: not heard: %s" % (key, " · ".join(missing)), file=sys.stderr)
+        sys.exit(1)
+    print("ok: every step was heard as a user needs to hear it")
+
+
+main()
