@@ -41,9 +41,11 @@ constexpr link::TwipsRect kHsPlace{0, 2880, 4455, 255};
 constexpr link::TwipsRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 
 const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
-// How long a result waits to be announced after a dialog (measured with
-// Orca 43: the window's return is told within about 0.3 s).
-constexpr int kAnnounceDelayMs = 600;
+// How long a result waits to be announced after a dialog. Measured with
+// Orca 43: it tells of the window coming back within about 0.3 s, and while
+// the events of the dialog still queue up (a file dialog sends hundreds as a
+// name is typed) it drops a notification.
+constexpr int kAnnounceDelayMs = 1200;
 const QString kNoPrinterTip =
     QStringLiteral("Принтер не установлен: страница будет сохранена в файл PDF");
 

@@ -170,7 +170,7 @@ def main():
     t.step("space (no printer: the save dialog)", keys("space"), ["Сохранить отчет в PDF"])
     def save():
         keyboard.press("Control_L", "a")
-        subprocess.run(["xdotool", "type", "--delay", "20", PDF], check=True)
+        subprocess.run(["xdotool", "type", "--delay", "60", PDF], check=True)
         keyboard.press("Return")
     t.step("the file name, Return", save, ["Отчет сохранен в файл " + os.path.basename(PDF)])
     t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])

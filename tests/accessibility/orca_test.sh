@@ -51,10 +51,22 @@ cat >"$DESK_TMP/orca/user-settings.conf" <<CONF
  "pronunciations": {}, "keybindings": {}}
 CONF
 dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR
-desk_spawn DESK_ORCA_PID orca -u "$DESK_TMP/orca" --debug-file="$DESK_ORCA_LOG" \
-    >"$DESK_ART/orca.log" 2>&1
+# Orca runs once per user account: it ends at once when any other process of
+# this user is named orca (another test's, or the user's own). Ours waits for
+# its turn then, and never replaces another.
+_no_other_orca() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
 _orca_speaks() { [ -s "$DESK_SPEECH_FILE" ]; }
-desk_wait_for "Orca speaks" 60 _orca_speaks
+for attempt in 1 2 3; do
+    desk_step "Orca starts (attempt $attempt)"
+    desk_wait_for "no other Orca of this user runs" 240 _no_other_orca
+    desk_spawn DESK_ORCA_PID orca -u "$DESK_TMP/orca" --debug-file="$DESK_ORCA_LOG" \
+        >"$DESK_ART/orca.log" 2>&1
+    if poll_until --alive "$DESK_ORCA_PID" 600 _orca_speaks; then break; fi
+    _desk_has "$(cat "$DESK_ART/orca.log")" "already running" ||
+        desk_fail "Orca says nothing: $(tail -3 "$DESK_ART/orca.log")"
+    desk_stop "$DESK_ORCA_PID"
+    [ "$attempt" -lt 3 ] || desk_fail "another Orca kept running"
+done
 
 # No printer: «Печать» of the preview saves the page as a PDF file.
 export CUPS_SERVER="$DESK_TMP/no-cups.sock"
