@@ -168,11 +168,11 @@ def main():
            lambda: review()[:1] or ["a report line"])
     t.step("Tab (to «Печать» of the preview)", keys("Tab"), ["Печать"])
     t.step("space (no printer: the save dialog)", keys("space"), ["Сохранить отчет в PDF"])
-    def save():
+    def name_the_file():
         keyboard.press("Control_L", "a")
         subprocess.run(["xdotool", "type", "--delay", "60", PDF], check=True)
-        keyboard.press("Return")
-    t.step("the file name, Return", save, ["Отчет сохранен в файл " + os.path.basename(PDF)])
+    t.step("Ctrl+A, the file's path typed", name_the_file, [])
+    t.step("Return (saved)", keys("Return"), ["Отчет сохранен в файл " + os.path.basename(PDF)])
     t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
 
     t.step("Menu in the calorie window", keys("Menu"), [])
