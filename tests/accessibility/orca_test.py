@@ -16,6 +16,7 @@ PREVIEW = "Предварительный просмотр "
 ORCA_LOG = os.environ["DESK_ORCA_LOG"]
 SPEECH = os.environ["DESK_SPEECH_FILE"]
 PDF = os.environ["DESK_PDF_FILE"]
+ARTIFACTS = os.path.dirname(PDF)
 
 
 class Transcript:
@@ -87,6 +88,12 @@ def activate(name):
             subprocess.run(["xdotool", "windowactivate", m.group(1)], check=False)
             return
     fail("no window %r" % name)
+
+
+def shot(name):
+    """A screenshot of the display beside the transcript, to look at."""
+    subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")],
+                   check=False)
 
 
 def keys(*names):
@@ -176,12 +183,14 @@ def main():
     t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
 
     t.step("Menu in the calorie window", keys("Menu"), [])
+    shot("menu-from-calorie-window")
     t.step("Down", keys("Down"), ["О программе..."])
     t.step("Down", keys("Down"), ["Настройки"])
     t.step("Escape (the menu closes)", keys("Escape"), [])
     t.step("(the window manager brings «Клиент» forward)", lambda: activate("Клиент"),
            ["Клиент"])
     t.step("Shift+F10 in «Клиент»", keys("Shift_L", "F10"), [])
+    shot("menu-from-client")
     t.step("Down", keys("Down"), ["О программе..."])
     t.step("Return («О программе...»)", keys("Return"), ["Клиентская часть"])
     t.step("Return (the box closes)", keys("Return"), [])
