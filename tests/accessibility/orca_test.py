@@ -179,7 +179,7 @@ def main():
         keyboard.press("Control_L", "a")
         subprocess.run(["xdotool", "type", "--delay", "60", PDF], check=True)
     t.step("Ctrl+A, the file's path typed", name_the_file, [])
-    t.step("Return (saved)", keys("Return"), ["Отчет сохранен в файл " + os.path.basename(PDF)])
+    t.step("Return (saved)", keys("Return"), ["Отчет сохранен в файл: " + os.path.basename(PDF)])
     t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
 
     t.step("Menu in the calorie window", keys("Menu"), [])
