@@ -275,6 +275,55 @@ TEST_F(EnergyTest, EnterWalksBasesDishesAndAddsToTheReport) {
     EXPECT_EQ(ui().cAdd->text(), QStringLiteral("Добавить"));
 }
 
+// What a screen reader is given to say (the toolkit tells it of the
+// announcement's object when it is shown; the Orca test hears it), and what a
+// control reads as its description.
+TEST_F(EnergyTest, WhatChangesIsAnnouncedWhereTheFocusIs) {
+    basesArrive();
+    side.Fill_Dishes(QStringLiteral("Борщ<BL>Щи"));
+    side.receiveNorms(kNorms);
+    const auto announced = [this] {
+        const QWidget* note = w().findChild<QWidget*>(QStringLiteral("kormilusAnnouncement"));
+        return note ? note->accessibleName() : QString();
+    };
+    EXPECT_EQ(announced(), QString()) << "nothing yet";
+
+    // A dish picked by the arrow keys: its figures when they arrive.
+    focus(ui().lDishes);
+    QTest::keyClick(ui().lDishes, Qt::Key_Down);
+    side.receiveComposition(kBorscht);
+    EXPECT_EQ(announced(),
+              QStringLiteral("Белки-10,0г, Жиры-5,0г, Углеводы-30,0г, Калорийность-202ккал"));
+    // A portion typed: the new figures at every key; «Выход» reads them as
+    // its description when it takes the focus.
+    focus(ui().tOut);
+    QApplication::processEvents();
+    QTest::keyClicks(ui().tOut, QStringLiteral("5"));
+    EXPECT_EQ(announced(),
+              QStringLiteral("Белки-0,2г, Жиры-0,1г, Углеводы-0,6г, Калорийность-4ккал"));
+    EXPECT_EQ(ui().tOut->accessibleDescription(), ui().lHS->text());
+    // Figures that change while the focus is elsewhere are not announced.
+    focus(ui().cPrint);
+    ui().tOut->setText(QStringLiteral("500"));
+    EXPECT_EQ(announced(),
+              QStringLiteral("Белки-0,2г, Жиры-0,1г, Углеводы-0,6г, Калорийность-4ккал"));
+    EXPECT_EQ(ui().tOut->accessibleDescription(), ui().lHS->text());
+
+    // A closed combo box's new entry.
+    focus(ui().cKFA);
+    QTest::keyClick(ui().cKFA, Qt::Key_Down);
+    EXPECT_EQ(announced(), ui().cKFA->currentText());
+    EXPECT_EQ(announced(), QStringLiteral("1,6"));
+
+    // The results of the report buttons.
+    QTest::keyClick(ui().tOut, Qt::Key_Return);
+    EXPECT_EQ(announced(), QStringLiteral("Добавить (1)"));
+    QTest::mouseClick(ui().cClearall, Qt::LeftButton);
+    EXPECT_EQ(announced(), QStringLiteral("Отчет очищен"));
+    EXPECT_EQ(ui().cClear->accessibleDescription(),
+              QStringLiteral("Вернуть собственный выход блюда"));
+}
+
 TEST_F(EnergyTest, EachPrintClickOpensOneMorePreview) {
     basesArrive();
     side.receiveComposition(kBorscht);

@@ -182,12 +182,13 @@ bool isTrayMenuKey(QObject* watched, QEvent* event, QPoint* at) {
 }
 
 void announce(QWidget* window, const QString& text) {
-    if (window == nullptr || text.isEmpty() || !QAccessible::isActive()) return;
+    if (window == nullptr || text.isEmpty()) return;
     installFactory();
     auto* note = window->findChild<Announcement*>(QString::fromLatin1(kAnnouncementName),
                                                   Qt::FindDirectChildrenOnly);
     if (note == nullptr) note = new Announcement(window);
-    // Shown anew, or the reader hears nothing for the same text twice.
+    // Shown anew each time, or the reader hears nothing for the same text
+    // twice; it draws nothing and stays under the other controls.
     note->hide();
     note->setAccessibleName(text);
     note->lower();
@@ -195,7 +196,6 @@ void announce(QWidget* window, const QString& text) {
 }
 
 void announceCurrentEntry(QAbstractItemView* view) {
-    if (!QAccessible::isActive()) return;
     QPointer<QAbstractItemView> guarded(view);
     QMetaObject::invokeMethod(
         view,
