@@ -336,6 +336,9 @@ void measureBursts(int runs, int scale) {
     for (int i = 0; i < (1 << 20) / 3 / scale; ++i) empties += kMarker;
     QByteArray letters;
     for (int i = 0; i < 100000 / scale; ++i) letters += "a" + kMarker;
+    QByteArray manyBases;
+    for (int i = 0; i < 100000 / scale; ++i)
+        manyBases += link::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
     QByteArray bases;
     QByteArray unknowns;
     for (int i = 0; i < 200; ++i) {
@@ -345,6 +348,8 @@ void measureBursts(int runs, int scale) {
     const Burst bursts[] = {
         {"1 MiB of empty messages", empties, 1, 0},
         {"100 000 one-letter unknown", letters, 1, 0},
+        // Each fills the base list and asks for the first base's dishes.
+        {"100 000 $BB= at once", manyBases, 1, 0},
         {"20 000 $BB=/s for 10 s", bases, 1000 / scale, 10},
         {"20 000 unknown/s for 10 s", unknowns, 1000 / scale, 10},
     };
