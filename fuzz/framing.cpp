@@ -252,14 +252,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 96);
         const bool nestInBox = input.ConsumeBool();
         const bool connectionEndsBefore = input.ConsumeBool() && input.ConsumeBool();
-        // Now and then a piece repeated into megabytes (at most 3 MiB in all).
+        // Now and then a piece repeated into a megabyte or more (at most 1.25 MiB in
+        // all: enough for the long-message path, and the memory of checking stays
+        // well inside the fuzzer's limit).
         const std::size_t repeat =
             longMessages && input.ConsumeIntegralInRange<int>(0, 15) == 0
                 ? input.ConsumeIntegralInRange<std::size_t>(1, std::size_t(1) << 18)
                 : 1;
         const std::string piece = input.ConsumeBytesAsString(length);
         std::string bytes;
-        for (std::size_t i = 0; i < repeat && total + bytes.size() + piece.size() <= (3u << 20);
+        for (std::size_t i = 0; i < repeat && total + bytes.size() + piece.size() <= (5u << 18);
              ++i) {
             bytes += piece;
         }
