@@ -114,10 +114,14 @@ desk_wait_for "the item is registered again" 20 sni_registered
 [ "$(sni_items)" = "$SERVICE$ITEM_PATH" ] || desk_fail "registered: $(sni_items)"
 # While no watcher was there, the icon waited as an X11 tray icon; with the
 # item back that one goes, so the panel shows one icon, not two.
-x11_icon_gone() { ! xwininfo -root -tree | grep -q '"kormilus-client": ("kormilus-client"'; }
+# (The tree is taken whole, then searched: under pipefail a grep that stops
+# early would fail the pipe.)
+x11_icon_gone() { ! _desk_has "$(xwininfo -root -tree)" '"kormilus-client": ("kormilus-client"'; }
 desk_poll 10 x11_icon_gone || desk_fail "an X11 icon is left beside the item"
-desk_wait_for "the panel's window" 20 eval 'xwininfo -root -tree | grep -q "\"xfce4-panel\": (\"xfce4-panel\".* 1024x"'
-PANEL_ID="$(xwininfo -root -tree | grep '"xfce4-panel": ("xfce4-panel"' | awk '$0 ~ /1024x/ {print $1; exit}')"
+panel_window() { xwininfo -root -tree | awk '/"xfce4-panel": \("xfce4-panel"/ && / 1024x/ {print $1}' | head -1; }
+panel_shown() { [ -n "$(panel_window)" ]; }
+desk_wait_for "the panel's window" 20 panel_shown
+PANEL_ID="$(panel_window)"
 read -r ICON_X ICON_Y _ ICON_H < <(desk_geometry "$PANEL_ID")
 ICON_X=$((ICON_X + 12)) ICON_Y=$((ICON_Y + ICON_H / 2))
 desk_shot 01b-panel-restarted

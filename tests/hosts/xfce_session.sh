@@ -124,7 +124,8 @@ busctl --user call "${ITEM%%/*}" "/${ITEM#*/}" org.kde.StatusNotifierItem Activa
 desk_wait_mapped "Клиент" 10
 # The class stays ASCII (X11 reads it as Latin-1); the group's leader
 # carries the name, which Xfce's task bar shows for the group.
-desk_poll 5 eval 'xwininfo -root -tree | grep -q "\"Клиент\": (\"kormilus-client\" \"kormilus-client\")"' ||
+client_class_ascii() { _desk_has "$(xwininfo -root -tree)" '"Клиент": ("kormilus-client" "kormilus-client")'; }
+desk_poll 5 client_class_ascii ||
     desk_fail "«Клиент» has the class $(xprop -id "$(desk_mapped_window "Клиент")" WM_CLASS)"
 LEADER="$(xprop -id "$(desk_mapped_window "Клиент")" WM_CLIENT_LEADER | awk '{print $NF}')"
 [[ "$(xprop -id "$LEADER" _NET_WM_NAME)" == *'"Кормилус 5"'* ]] ||
