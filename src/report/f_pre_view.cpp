@@ -343,7 +343,9 @@ bool fPreView::handlePageKey(int key) {
 void fPreView::followWithCaret(int direction) {
     // The caret goes one line on, or to the line at the top of the view when
     // the page moved further: what a screen reader then reads is the next line
-    // or the one that has come up into view.
+    // or the one that has come up into view. A step may pass lines by (it is
+    // the page's, not a line's); kept in view, the caret is where flat review
+    // and a magnifier start, and those read the lines around it.
     const int viewTop = -m_PI->y();
     int top = 0;
     while (top < m_PI->lineCount() - 1 && m_PI->line(top).top < viewTop) ++top;
