@@ -6,16 +6,31 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 
 namespace kormilus::link {
 namespace {
 
-// The drawing of main_window_icon.svg, in the units of its 64 x 64 view box.
 class PlateIconEngine : public QIconEngine {
 public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    // Through the pixmap of that size, which is kept: the tray icon's window
+    // paints the icon this way on every expose.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int side = qMin(rect.width(), rect.height());
+        if (side <= 0) return;
+        QPixmap picture = pixmap(QSize(side, side) * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(QRect(rect.x() + (rect.width() - side) / 2,
+                                  rect.y() + (rect.height() - side) / 2, side, side),
+                            picture);
+    }
+
+    // The drawing of main_window_icon.svg, in the units of its 64 x 64 view box.
+    static void drawPlate(QPainter* painter, const QRect& rect) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const qreal side = qMin(rect.width(), rect.height());
@@ -58,8 +73,8 @@ public:
         painter->restore();
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        // Painted once a size: at start the tray icon's window and the main
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        // Made once a size: at start the tray icon's window and the main
         // window each hand the window system every size of it.
         const QString key = QStringLiteral("kormilus-plate-%1x%2-%3")
                                 .arg(size.width())
@@ -67,17 +82,31 @@ public:
                                 .arg(int(mode));
         QPixmap cached;
         if (QPixmapCache::find(key, &cached)) return cached;
-        QPixmap picture = painted(size, mode, state);
+        QPixmap picture = drawn(size, mode);
         QPixmapCache::insert(key, picture);
         return picture;
     }
 
-    QPixmap painted(const QSize& size, QIcon::Mode mode, QIcon::State state) {
-        QPixmap picture(size);
-        picture.fill(Qt::transparent);
-        {
+    static QPixmap drawn(const QSize& size, QIcon::Mode mode) {
+        // Most sizes installed for the desktop are compiled in as the pixels
+        // of those PNG files: copying them costs a small part of painting
+        // (or decoding) them, and the window system is handed four sizes at
+        // every start. Any other size is painted.
+        QPixmap picture;
+        if (size.width() == size.height()) {
+            const QResource pixels(QStringLiteral(":/kormilus/icon/%1.argb").arg(size.width()));
+            const QByteArray bytes = pixels.isValid() ? pixels.uncompressedData() : QByteArray();
+            if (bytes.size() == qsizetype(size.width()) * size.height() * 4) {
+                picture = QPixmap::fromImage(
+                    QImage(reinterpret_cast<const uchar*>(bytes.constData()), size.width(),
+                           size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied));
+            }
+        }
+        if (picture.size() != size) {
+            picture = QPixmap(size);
+            picture.fill(Qt::transparent);
             QPainter painter(&picture);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+            drawPlate(&painter, QRect(QPoint(0, 0), size));
         }
         if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
             // Disabled and selected looks as the style makes them for any icon.

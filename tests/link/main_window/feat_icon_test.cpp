@@ -1,5 +1,6 @@
-// The painted icon against the drawing it copies, rendered by Qt's SVG icon
-// plugin, at the sizes trays, title bars and task bars ask for.
+// The icon against the drawing it copies, rendered by Qt's SVG icon plugin, at
+// the sizes trays, title bars and task bars ask for: the pixels of the
+// installed PNG renderings (rsvg-convert's) up to 128 px, painted otherwise.
 #include "link/main_window/feat_icon.h"
 
 #include <gtest/gtest.h>
@@ -42,23 +43,37 @@ TEST(FeatIconTest, LooksAsTheDrawingAtEverySize) {
         testing::sourcePath(QStringLiteral("src/link/main_window/main_window_icon.svg"));
     ASSERT_TRUE(QFile::exists(drawing)) << qPrintable(drawing);
     const QIcon reference(drawing);
-    const QIcon painted = featIcon();
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QIcon icon = featIcon();
+    // The installed sizes are another renderer's: its edges are smoothed a
+    // little otherwise (most at 16 px, where every edge pixel counts); a stale
+    // picture, such as the fork without its halo, is off by three times that.
+    constexpr int kAnyPixel = 255;
+    struct Case {
+        int size;
+        double mean;  // the bounds of the difference
+        int largest;
+    };
+    for (const auto [size, mean, largest] :
+         {Case{16, 8.0, kAnyPixel}, Case{20, 0.25, 48}, Case{22, 1.5, kAnyPixel},
+          Case{24, 1.5, kAnyPixel}, Case{32, 1.5, kAnyPixel}, Case{40, 0.25, 48},
+          Case{48, 1.5, kAnyPixel}, Case{64, 1.5, kAnyPixel}, Case{96, 0.25, 48},
+          Case{128, 1.5, kAnyPixel}, Case{256, 0.25, 48}}) {
         SCOPED_TRACE(size);
         const QImage expected = reference.pixmap(size, size)
                                     .toImage()
                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage actual = painted.pixmap(size, size)
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage actual =
+            icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(expected.size(), QSize(size, size)) << "the SVG icon plugin is missing";
         ASSERT_EQ(actual.size(), QSize(size, size));
         const Difference d = compare(expected, actual);
-        EXPECT_LT(d.mean, 0.25);
-        EXPECT_LE(d.largest, 48);
+        EXPECT_LT(d.mean, mean);
+        EXPECT_LE(d.largest, largest);
     }
     // A disabled icon is greyed as any other.
-    EXPECT_NE(painted.pixmap(32, QIcon::Disabled).toImage(), painted.pixmap(32).toImage());
+    for (const int size : {32, 40}) {
+        EXPECT_NE(icon.pixmap(size, QIcon::Disabled).toImage(), icon.pixmap(size).toImage());
+    }
 }
 
 }  // namespace
