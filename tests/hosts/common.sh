@@ -25,6 +25,42 @@ private_bus_config() {
 CONF
 }
 
+# stage_for_nobody NAME SCRIPT [FILE...]: for a host that refuses to run as
+# root. Everything then runs as the user nobody, from a copy in a folder nobody
+# can reach (a build tree under /root is not): the programs of BIN_DIR, the host
+# scripts and the libraries they source, each in its place in the tree, and the
+# FILEs (paths in the repository) the test needs beside them. Sets STAGE,
+# BIN_DIR, SCRIPT (the copy of tests/hosts/SCRIPT), RUN and as_user; at exit
+# the artifacts in RUN are copied back to ART.
+# shellcheck disable=SC2034  # STAGE, SCRIPT, RUN and as_user are for the caller
+stage_for_nobody() {
+    local root file
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+    STAGE="$(mktemp -d "/tmp/kormilus-$1.XXXXXX")"
+    trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
+    mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
+    cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
+        "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
+    cp "$root"/tests/hosts/*.sh "$STAGE/tests/hosts/"
+    cp "$root/tests/desktop/lib.sh" "$STAGE/tests/desktop/"
+    cp "$root/scripts/common.sh" "$STAGE/scripts/"
+    for file in "${@:3}"; do
+        mkdir -p "$STAGE/$(dirname "$file")"
+        cp "$root/$file" "$STAGE/$file"
+    done
+    # The sanitizer build reads its suppressions as nobody too.
+    if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
+        cp "${BASH_REMATCH[1]}" "$STAGE/tests/hosts/lsan.supp"
+        export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
+    fi
+    chmod 711 "$STAGE"
+    chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
+    BIN_DIR="$STAGE/bin"
+    SCRIPT="$STAGE/tests/hosts/$2"
+    RUN="$STAGE/run"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+}
+
 # --- The StatusNotifierItem protocol, through busctl on the session bus ---
 
 sni_items() {

@@ -26,26 +26,7 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     SCRIPT="$0"
     as_user=()
     if [ "$(id -u)" -eq 0 ]; then
-        STAGE="$(mktemp -d /tmp/kormilus-gnome.XXXXXX)"
-        trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
-        mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
-        cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
-            "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
-        cp "$HERE"/*.sh "$STAGE/tests/hosts/"
-        cp "$HERE/../desktop/lib.sh" "$STAGE/tests/desktop/"
-        cp "$HERE/../../scripts/common.sh" "$STAGE/scripts/"
-        mkdir -p "$STAGE/src/app/share"
-        cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$STAGE/src/app/share/"
-        if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
-            cp "${BASH_REMATCH[1]}" "$STAGE/tests/hosts/lsan.supp"
-            export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
-        fi
-        chmod 711 "$STAGE"
-        chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
-        BIN_DIR="$STAGE/bin"
-        SCRIPT="$STAGE/tests/hosts/gnome_shell.sh"
-        RUN="$STAGE/run"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        stage_for_nobody gnome gnome_shell.sh src/app/share/ru.kormilus.client.desktop
     fi
     # The desktop entry as installed: the shell names the program's windows by it.
     mkdir -p "$RUN/home/.local/share/applications" "$RUN/runtime"
@@ -135,6 +116,10 @@ TITLE="$(busctl --user --json=short get-property "$SERVICE" "$ITEM_PATH" \
 desk_shot 01-started
 
 CALORIE="Запрос калорийности с сервера"
+calorie_in_front() {  # the calorie window is activated, and takes the focus
+    shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
+    desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+}
 desk_wait_for "the calorie window is shown" 20 shown "$CALORIE"
 shown "Клиент" && desk_fail "«Клиент» is shown at start"
 overview_closed() { [ "$(shell_eval 'Main.overview.hide(); Main.overview.visible')" = false ]; }
@@ -152,15 +137,13 @@ app_name_is() {  # the name the shell shows for the program of «Клиент»
 desk_poll 5 app_name_is || desk_fail "the shell names the program otherwise"
 
 desk_step "behind the calorie window, Activate brings «Клиент» to the front again"
-shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
-desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+calorie_in_front
 activate_with_token
 desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
 desk_shot 03-in-front-again
 
 desk_step "behind the calorie window, «Настройки» brings «Клиент» in front"
-shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
-desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+calorie_in_front
 token_for_menu
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
 sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"
@@ -200,15 +183,13 @@ desk_shot 05-xwayland-settings
 desk_poll 5 app_name_is || desk_fail "through Xwayland the shell names the program otherwise"
 
 desk_step "through Xwayland, behind the calorie window, Activate brings «Клиент» in front"
-shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
-desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+calorie_in_front
 activate_with_token
 desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
 desk_shot 06-xwayland-activated
 
 desk_step "through Xwayland, behind the calorie window, «Настройки» brings «Клиент» in front"
-shell_eval "$(window_js "$CALORIE").activate(global.display.get_current_time_roundtrip()); 1" >/dev/null
-desk_wait_for "the calorie window has the focus" 10 focused_is "$CALORIE"
+calorie_in_front
 token_for_menu
 busctl --user call "$SERVICE" "$MENU" com.canonical.dbusmenu AboutToShow i 0 >/dev/null
 sni_click "$SERVICE" "$MENU" "Настройки" || desk_fail "no «Настройки» in the menu"

@@ -24,30 +24,12 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
     SCRIPT="$0"
     as_user=()
     if [ "$(id -u)" -eq 0 ]; then
-        STAGE="$(mktemp -d /tmp/kormilus-plasma.XXXXXX)"
-        trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
-        mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
-        cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
-            "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
+        stage_for_nobody plasma plasma.sh src/app/share/ru.kormilus.client.desktop
         # Debian's kwin_wayland carries a file capability that a container may
         # refuse to execute; a plain copy runs.
-        cp "$(command -v kwin_wayland)" "$STAGE/bin/kwin_wayland"
-        cp "$HERE"/*.sh "$STAGE/tests/hosts/"
-        cp "$HERE/../desktop/lib.sh" "$STAGE/tests/desktop/"
-        cp "$HERE/../../scripts/common.sh" "$STAGE/scripts/"
-        mkdir -p "$STAGE/src/app/share"
-        cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$STAGE/src/app/share/"
-        if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
-            cp "${BASH_REMATCH[1]}" "$STAGE/tests/hosts/lsan.supp"
-            export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
-        fi
-        chmod 711 "$STAGE"
-        chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
-        BIN_DIR="$STAGE/bin"
-        SCRIPT="$STAGE/tests/hosts/plasma.sh"
-        KWIN="$STAGE/bin/kwin_wayland"
-        RUN="$STAGE/run"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        KWIN="$BIN_DIR/kwin_wayland"
+        cp "$(command -v kwin_wayland)" "$KWIN"
+        chmod a+rx "$KWIN"
     fi
     # The desktop entry as installed: the shell names the program's windows by it.
     mkdir -p "$RUN/home/.local/share/applications" "$RUN/runtime"
@@ -62,7 +44,6 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
         dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
     exit $?
 fi
-ART="$KORMILUS_HOSTS_ART"
 ART="$KORMILUS_HOSTS_ART"
 KORMILUS_BIN_DIR="$BIN_DIR" desk_begin plasma "$ART"
 export QT_QPA_PLATFORM=wayland

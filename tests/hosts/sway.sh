@@ -26,28 +26,7 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
             echo "SKIPPED: the user nobody cannot write to /tmp ($(stat -c %a /tmp)), so wtype cannot type"
             exit 77
         fi
-        # Everything runs as nobody, from a copy in a folder nobody can reach (a
-        # build tree under /root is not); the artifacts are copied back at the end.
-        # The scripts keep their places in the tree, for the libraries they source.
-        STAGE="$(mktemp -d /tmp/kormilus-hosts.XXXXXX)"
-        trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
-        mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
-        cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
-            "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
-        cp "$HERE"/*.sh "$HERE/waybar.json" "$STAGE/tests/hosts/"
-        cp "$HERE/../desktop/lib.sh" "$STAGE/tests/desktop/"
-        cp "$HERE/../../scripts/common.sh" "$STAGE/scripts/"
-        # The sanitizer build reads its suppressions as nobody too.
-        if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
-            cp "${BASH_REMATCH[1]}" "$STAGE/tests/hosts/lsan.supp"
-            export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
-        fi
-        chmod 711 "$STAGE"
-        chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
-        BIN_DIR="$STAGE/bin"
-        SCRIPT="$STAGE/tests/hosts/sway.sh"
-        RUN="$STAGE/run"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        stage_for_nobody hosts sway.sh tests/hosts/waybar.json
     fi
     mkdir -p "$RUN/home/.config/waybar" "$RUN/runtime"
     cp "$HERE/waybar.json" "$RUN/home/.config/waybar/config"
