@@ -62,6 +62,27 @@ protected:
 
 const QString kConnected = u"Подключислись к серверу!"_qs;
 
+// A listening socket on a loopback port the kernel picks, made by the plain
+// calls: unlike QTcpServer, it accepts only when told to, and its queue of
+// pending connections has the length asked for.
+struct RawListener {
+    int fd = -1;
+    quint16 port = 0;
+};
+
+void listenOnLoopback(int backlog, RawListener& listener) {
+    listener.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener.fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.fd, backlog), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length);
+    listener.port = ntohs(address.sin_port);
+}
+
 TEST_F(LoopbackLink, RefusedYesRepeatsAndNoLeavesBothButtonsEnabled) {
     journal.port = testing::closedPort();
     boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
@@ -304,20 +325,13 @@ TEST(QtSocket, DroppedFloodEndsWithItsConnection) {
 // closed it (the log says why, the buttons show it, the box offers to
 // reconnect).
 TEST(QtSocket, OutputThatTheServerDoesNotReadIsBoundedAndEndsTheConnection) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    RawListener listener;
+    ASSERT_NO_FATAL_FAILURE(listenOnLoopback(1, listener));
 
     QtSocket socket;
     ScriptedBoxes boxes;
     Journal journal;
-    journal.port = QString::number(ntohs(address.sin_port));
+    journal.port = QString::number(listener.port);
     SocketCommandSender sender{socket, boxes};
     ServerReceiver receiver{socket, {boxes, journal, journal}};
     ConnectionController controller{{socket, journal, journal, journal, boxes, sender, receiver}};
@@ -325,7 +339,7 @@ TEST(QtSocket, OutputThatTheServerDoesNotReadIsBoundedAndEndsTheConnection) {
     boxes.whileOpen = [&](const ScriptedBoxes::Shown&) { controlsWhenAsked << journal.controls(); };
     controller.cCon_Click();
     ASSERT_TRUE(spinUntil([&] { return journal.log.contains(kConnected); }));
-    const int accepted = ::accept(listener, nullptr, nullptr);  // and never read
+    const int accepted = ::accept(listener.fd, nullptr, nullptr);  // and never read
     ASSERT_GE(accepted, 0);
 
     const QString name(8 * 1024 * 1024, u'и');
@@ -344,7 +358,7 @@ TEST(QtSocket, OutputThatTheServerDoesNotReadIsBoundedAndEndsTheConnection) {
     EXPECT_EQ(controlsWhenAsked, QStringList({"1010"}));
     EXPECT_EQ(socket.State(), kStateClosed) << "No closes it";
     ::close(accepted);
-    ::close(listener);
+    ::close(listener.fd);
 }
 
 TEST(QtSocket, SendsOnlyWhenConnected) {
@@ -417,20 +431,13 @@ TEST(QtSocket, CloseAbandonsTheAttemptSilently) {
 TEST(QtSocket, AttemptThatIsNeverAnsweredTimesOut) {
     // A listener whose queue of pending connections is full: the kernel drops
     // further connection requests without an answer, as an unreachable host would.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const QString port = QString::number(ntohs(address.sin_port));
+    RawListener listener;
+    ASSERT_NO_FATAL_FAILURE(listenOnLoopback(0, listener));
+    const QString port = QString::number(listener.port);
     std::vector<QTcpSocket*> fillers;
     for (int i = 0; i < 4; ++i) {
         fillers.push_back(new QTcpSocket);
-        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
+        fillers.back()->connectToHost(QHostAddress::LocalHost, listener.port);
     }
     spinFor(200);
 
@@ -444,7 +451,7 @@ TEST(QtSocket, AttemptThatIsNeverAnsweredTimesOut) {
     EXPECT_EQ(socket.State(), kStateError);
     socket.Close();
     for (QTcpSocket* filler : fillers) delete filler;
-    ::close(listener);
+    ::close(listener.fd);
 }
 
 TEST(QtSocket, LocalIpIsAnIpv4Address) {
