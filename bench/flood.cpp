@@ -43,11 +43,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp1251.h"
+#include "base/protocol.h"
 #include "calorie/calorie_side.h"
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
-#include "link/main_window/f_feat.h"
-#include "link/wire/server_receiver.h"
+#include "link/server_receiver.h"
+#include "main_window/f_feat.h"
 #include "process_memory.h"
 #include "tray/qt_tray_platform.h"
 
@@ -143,11 +143,11 @@ private:
 };
 
 // The main window as the program has it, counting the probe's log lines.
-class ProbedFeat : public link::fFeat {
+class ProbedFeat : public main_window::fFeat {
 public:
-    using link::fFeat::fFeat;
+    using main_window::fFeat::fFeat;
     void AddToLog(const QString& line) override {
-        link::fFeat::AddToLog(line);
+        main_window::fFeat::AddToLog(line);
         if (line == kProbeLine) ++probes;
     }
     int probes = 0;
@@ -158,10 +158,10 @@ class Client {
 public:
     explicit Client(bool serverReads = true) : m_server(serverReads) {
         m_server.acceptInBackground();
-        link::FeatOptions options;
+        main_window::FeatOptions options;
         options.endProgram = [] {};
-        options.server =
-            link::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
+        options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"),
+                                                    QString::number(m_server.port())};
         m_feat = std::make_unique<ProbedFeat>(m_side, std::move(options));
         m_side.attach(m_feat->sender(), *m_feat, m_feat->boxes(), *m_feat);
         m_feat->Form_Load();
@@ -178,8 +178,8 @@ public:
     // Sends the reply and the probe; returns the ms until the loop was idle with
     // the probe handled. A box the reply opened is closed afterwards.
     double handle(const QString& reply) {
-        QByteArray bytes = link::encodeCp1251(reply) + kMarker;
-        bytes += link::encodeCp1251(kProbe) + kMarker;
+        QByteArray bytes = base::encodeCp1251(reply) + kMarker;
+        bytes += base::encodeCp1251(kProbe) + kMarker;
         const int target = m_feat->probes + 1;
         double elapsed = -1;
         const Clock::time_point start = Clock::now();
@@ -309,7 +309,7 @@ void measureFlood(int runs) {
         const int target = client.feat().probes + 1;
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < 100; ++i) client.server().send(piece);
-        client.server().send(kMarker + link::encodeCp1251(kProbe) + kMarker);
+        client.server().send(kMarker + base::encodeCp1251(kProbe) + kMarker);
         Client::spinUntil([&] { return client.feat().probes >= target; });
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const long peak = bench::statusKib("VmHWM:");
@@ -338,12 +338,12 @@ void measureBursts(int runs, int scale) {
     for (int i = 0; i < 100000 / scale; ++i) letters += "a" + kMarker;
     QByteArray manyBases;
     for (int i = 0; i < 100000 / scale; ++i)
-        manyBases += link::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
+        manyBases += base::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
     QByteArray bases;
     QByteArray unknowns;
     for (int i = 0; i < 200; ++i) {
-        bases += link::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
-        unknowns += link::encodeCp1251(QStringLiteral("$Что-то %1").arg(i)) + kMarker;
+        bases += base::encodeCp1251(QStringLiteral("$BB=База %1").arg(i)) + kMarker;
+        unknowns += base::encodeCp1251(QStringLiteral("$Что-то %1").arg(i)) + kMarker;
     }
     const Burst bursts[] = {
         {"1 MiB of empty messages", empties, 1, 0},
@@ -388,7 +388,7 @@ void measureBursts(int runs, int scale) {
                     if (burst.spacingMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(burst.spacingMs));
                 }
-                client.server().send(link::encodeCp1251(kProbe) + kMarker);
+                client.server().send(base::encodeCp1251(kProbe) + kMarker);
             });
             last = Clock::now();
             beat.start(1);
@@ -439,11 +439,11 @@ void measureUnread(int runs) {
         const long before = bench::statusKib("VmRSS:");
         bench::resetPeak();
         const QByteArray reply =
-            link::encodeCp1251(QStringLiteral("$BB=") + QString(8 << 20, u'и')) + kMarker;
+            base::encodeCp1251(QStringLiteral("$BB=") + QString(8 << 20, u'и')) + kMarker;
         const int target = client.feat().probes + 1;
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < 40; ++i) client.server().send(reply);
-        client.server().send(link::encodeCp1251(kProbe) + kMarker);
+        client.server().send(base::encodeCp1251(kProbe) + kMarker);
         // The question after a lost connection is answered No.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [] {

@@ -60,13 +60,13 @@
 #include <string>
 #include <vector>
 
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
-#include "link/wire/receive_buffer.h"
+#include "base/cp1251.h"
+#include "base/protocol.h"
+#include "link/receive_buffer.h"
 
 namespace {
 
-using kormilus::link::decodeCp1251;
+using kormilus::base::decodeCp1251;
 using kormilus::link::ReceiveBuffer;
 
 constexpr std::size_t kMiB = 1024 * 1024;
@@ -288,7 +288,7 @@ Result runReadUntil(const std::string& stream, boost::asio::streambuf& buffer) {
 
 Result runRescan(const std::string& stream) {
     Result result;
-    const QString marker = kormilus::link::EndMarker;
+    const QString marker = kormilus::base::EndMarker;
     QString text;
     for (std::size_t at = 0; at < stream.size(); at += kSegment) {
         text += decodeCp1251(

@@ -52,11 +52,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/cp1251.h"
+#include "base/protocol.h"
 #include "calorie/calorie_side.h"
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
-#include "link/wire/qt_socket.h"
-#include "link/wire/server_receiver.h"
+#include "link/qt_socket.h"
+#include "link/server_receiver.h"
 #include "process_memory.h"
 #include "recipe_data.h"
 #include "search/lower_case_index.h"
@@ -77,14 +77,14 @@ public:
     QString LocalIP() const override { return {}; }
 };
 
-class Quiet : public link::CommandSender,
-              public link::ServerLog,
-              public link::Boxes,
-              public link::MainWindowControl {
+class Quiet : public base::CommandSender,
+              public base::ServerLog,
+              public base::Boxes,
+              public base::MainWindowControl {
 public:
     void SendCommand(const QString& command) override { last = command; }
     void AddToLog(const QString&) override {}
-    link::BoxAnswer message(const QString& text, link::BoxIcon, link::BoxButtons,
+    base::BoxAnswer message(const QString& text, base::BoxIcon, base::BoxButtons,
                             const QString&) override {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
         std::abort();
@@ -96,7 +96,7 @@ public:
 };
 
 QByteArray reply(const QString& text) {
-    return link::encodeCp1251(text) + QByteArray(link::kEndMarkerBytes.data(), 3);
+    return base::encodeCp1251(text) + QByteArray(base::kEndMarkerBytes.data(), 3);
 }
 
 QStringList dishNames() {
@@ -262,7 +262,7 @@ std::vector<Needle> worstNeedles(QStringList& names) {
 }
 
 // The calorie side, counting the dish lists it is given.
-class CountingTarget : public link::ReplyTarget {
+class CountingTarget : public base::ReplyTarget {
 public:
     explicit CountingTarget(calorie::CalorieSide& side) : m_side(side) {}
     void form_Bases_Bl(const QString& payload) override { m_side.form_Bases_Bl(payload); }
@@ -481,8 +481,8 @@ public:
         }
         // The code page's bytes, as characters and lower-cased.
         for (int b = 0; b < 256; ++b) {
-            m_character[b] = link::cp1251ToUnicode(uchar(b));
-            m_lowerByte[b] = uchar(link::unicodeToCp1251(QChar::toLower(m_character[b])));
+            m_character[b] = base::cp1251ToUnicode(uchar(b));
+            m_lowerByte[b] = uchar(base::unicodeToCp1251(QChar::toLower(m_character[b])));
         }
     }
     ~Floor() { ::close(m_socket); }
@@ -502,7 +502,7 @@ public:
                 ::recv(m_socket, m_bytes.data() + at, std::size_t(m_bytes.size() - at), 0);
             if (n <= 0) std::abort();
             m_bytes.resize(at + n);
-            end = QByteArrayView(m_bytes).indexOf(link::kEndMarkerBytes,
+            end = QByteArrayView(m_bytes).indexOf(base::kEndMarkerBytes,
                                                   std::max<qsizetype>(at - 2, 0));
         }
         const QByteArrayView payload = QByteArrayView(m_bytes).first(end).sliced(8);  // "$Dishes="
@@ -581,7 +581,7 @@ private:
         m_lower.resize(std::size_t(payload.size()));
         const uchar* in = reinterpret_cast<const uchar*>(payload.data());
         for (qsizetype i = 0; i < payload.size(); ++i) m_lower[std::size_t(i)] = m_lowerByte[in[i]];
-        const uchar code = m_lowerByte[uchar(link::unicodeToCp1251(letter.unicode()))];
+        const uchar code = m_lowerByte[uchar(base::unicodeToCp1251(letter.unicode()))];
         const void* hit = std::memchr(m_lower.data(), code, m_lower.size());
         return hit == nullptr ? -1 : entryAt(static_cast<const uchar*>(hit) - m_lower.data());
     }

@@ -32,10 +32,10 @@
 #include <thread>
 #include <vector>
 
-#include "link/base/cp1251.h"
-#include "link/base/services.h"
-#include "link/main_window/f_feat.h"
-#include "link/wire/server_receiver.h"
+#include "base/cp1251.h"
+#include "base/services.h"
+#include "link/server_receiver.h"
+#include "main_window/f_feat.h"
 #include "process_memory.h"
 
 #ifdef __GLIBC__
@@ -47,7 +47,7 @@ namespace {
 using namespace kormilus;
 using Clock = std::chrono::steady_clock;
 
-class NoReplies : public link::ReplyTarget {
+class NoReplies : public base::ReplyTarget {
 public:
     void form_Bases_Bl(const QString&) override {}
     void Fill_Dishes(const QString&) override {}
@@ -79,17 +79,17 @@ void releaseFreed() {
 
 const QString kFiller = QStringLiteral("Неизвестная команда сервера: $Filler=Основная база");
 
-std::unique_ptr<link::fFeat> shownFeat(NoReplies& replies) {
-    link::FeatOptions options;
+std::unique_ptr<main_window::fFeat> shownFeat(NoReplies& replies) {
+    main_window::FeatOptions options;
     options.endProgram = [] {};
-    auto feat = std::make_unique<link::fFeat>(replies, std::move(options));
+    auto feat = std::make_unique<main_window::fFeat>(replies, std::move(options));
     feat->show();
     QCoreApplication::processEvents();
     return feat;
 }
 
 // Microseconds per entry, appended in bursts of 1000 or one at a time.
-std::vector<double> appendTimes(link::fFeat& feat, const QString& line, bool burst) {
+std::vector<double> appendTimes(main_window::fFeat& feat, const QString& line, bool burst) {
     std::vector<double> times;
     if (burst) {
         constexpr int kBurst = 1000;
@@ -167,11 +167,11 @@ void memoryTable() {
 }
 
 // The main window, telling when the last reply's line has been logged.
-class WatchedFeat : public link::fFeat {
+class WatchedFeat : public main_window::fFeat {
 public:
-    using link::fFeat::fFeat;
+    using main_window::fFeat::fFeat;
     void AddToLog(const QString& line) override {
-        link::fFeat::AddToLog(line);
+        main_window::fFeat::AddToLog(line);
         if (line == QStringLiteral("Неизвестная команда сервера: $Last")) done = true;
     }
     bool done = false;
@@ -188,9 +188,9 @@ void floodTable(int count, qsizetype bytes) {
     ::listen(listener, 1);
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    QByteArray reply = link::encodeCp1251(u"$Huge=") + QByteArray(bytes, 'j');
+    QByteArray reply = base::encodeCp1251(u"$Huge=") + QByteArray(bytes, 'j');
     reply += QByteArray("<\xA5>", 3);
-    const QByteArray last = link::encodeCp1251(u"$Last<Ґ>");
+    const QByteArray last = base::encodeCp1251(u"$Last<Ґ>");
     std::thread server([&] {
         const int client = ::accept(listener, nullptr, nullptr);
         std::thread reader([client] {
@@ -212,10 +212,10 @@ void floodTable(int count, qsizetype bytes) {
     });
     releaseFreed();
     NoReplies replies;
-    link::FeatOptions options;
+    main_window::FeatOptions options;
     options.endProgram = [] {};
-    options.server =
-        link::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port))};
+    options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"),
+                                                QString::number(ntohs(address.sin_port))};
     auto feat = std::make_unique<WatchedFeat>(replies, std::move(options));
     feat->show();
     QCoreApplication::processEvents();

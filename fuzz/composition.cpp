@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 #include "recipes/composition.h"
 #include "recipes/numbers.h"
 #include "support/quiet_boxes.h"
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool newRecord = data[0] & 1;
     const QByteArrayView rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const qsizetype cut = rest.indexOf('\x01');
-    const QString record = link::decodeCp1251(cut < 0 ? rest : rest.first(cut));
-    const QString typed = cut < 0 ? QString() : link::decodeCp1251(rest.sliced(cut + 1));
+    const QString record = base::decodeCp1251(cut < 0 ? rest : rest.first(cut));
+    const QString typed = cut < 0 ? QString() : base::decodeCp1251(rest.sliced(cut + 1));
 
     recipes::CurrentComposition() = record;
     recipes::ReportList& list = recipes::programReportList();

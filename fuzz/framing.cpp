@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "link/base/cp1251.h"
-#include "link/wire/server_receiver.h"
+#include "base/cp1251.h"
+#include "link/server_receiver.h"
 #include "support/recorders.h"
 
 namespace {
 
+using namespace kormilus::base;
 using namespace kormilus::link;
 using kormilus::testing::RecordingReplies;
 

@@ -11,8 +11,8 @@
 
 #include <QStringList>
 
+#include "base/cp1251.h"
 #include "calorie/norms.h"
-#include "link/base/cp1251.h"
 #include "support/quiet_boxes.h"
 
 using namespace kormilus;
@@ -42,7 +42,7 @@ public:
     std::function<void()> onClick;
 };
 
-class Nothing : public link::CommandSender, public link::ServerLog {
+class Nothing : public base::CommandSender, public base::ServerLog {
 public:
     void SendCommand(const QString&) override {}
     void AddToLog(const QString&) override {}
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool girl = data[0] & 2;
     const int pick = data[0] >> 2;
     const QString sNorm =
-        link::decodeCp1251(QByteArrayView(reinterpret_cast<const char*>(data + 1), size - 1));
+        base::decodeCp1251(QByteArrayView(reinterpret_cast<const char*>(data + 1), size - 1));
 
     Nothing link;
     calorie::Zapros_Fiz(man, girl, link, link);

@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 #include "recipes/numbers.h"
 
 using namespace kormilus;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text =
-        link::decodeCp1251(QByteArrayView(reinterpret_cast<const char*>(data), size));
+        base::decodeCp1251(QByteArrayView(reinterpret_cast<const char*>(data), size));
 
     if (const std::optional<double> value = recipes::ReadNumber(text)) {
         if (!std::isfinite(*value)) __builtin_trap();

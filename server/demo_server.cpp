@@ -3,7 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 
 namespace kormilus::server {
 
@@ -62,7 +62,7 @@ void DemoServer::serve(QTcpSocket* socket, int id, MessageFramer& framer) {
     QList<QByteArray> requests;
     const bool withinLimit = framer.append(socket->readAll(), requests);
     for (const QByteArray& request : requests) {
-        const Outcome outcome = m_service.handle(link::decodeCp1251(request));
+        const Outcome outcome = m_service.handle(base::decodeCp1251(request));
         m_log(tag + outcome.logLine);
         if (outcome.reply) {
             socket->write(*outcome.reply);

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "base/russian_translation.h"
 #include "demo_server.h"
-#include "link/base/russian_translation.h"
 #include "listen_address.h"
 #include "recipe_data.h"
 #include "recipe_service.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kormilus-demo-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
-    kormilus::link::installRussianTranslation(app);  // Qt's own lines of --help
+    kormilus::base::installRussianTranslation(app);  // Qt's own lines of --help
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

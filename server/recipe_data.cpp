@@ -7,8 +7,8 @@
 #include <iterator>
 #include <random>
 
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
+#include "base/cp1251.h"
+#include "base/protocol.h"
 
 namespace kormilus::server {
 namespace {
@@ -18,14 +18,14 @@ const QStringList& separators() {
     static const QStringList kSeparators = {
         QStringLiteral("<EB>"),  QStringLiteral("<TB>"), QStringLiteral("<BL>"),
         QStringLiteral("<Str>"), QStringLiteral("<Sc>"), QStringLiteral("<DR>"),
-        link::EndMarker,
+        base::EndMarker,
     };
     return kSeparators;
 }
 
 bool representableInCp1251(const QString& text) {
     for (const QChar ch : text) {
-        if (ch != u'?' && link::unicodeToCp1251(ch.unicode()) == '?') {
+        if (ch != u'?' && base::unicodeToCp1251(ch.unicode()) == '?') {
             return false;
         }
     }

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
+#include "base/cp1251.h"
+#include "base/protocol.h"
 
 namespace kormilus::server {
 namespace {
@@ -46,8 +46,8 @@ Outcome answer(const QString& request, const QString& replyText) {
 }  // namespace
 
 QByteArray frameReply(const QString& text) {
-    QByteArray bytes = link::encodeCp1251(text);
-    bytes.append(link::kEndMarkerBytes);
+    QByteArray bytes = base::encodeCp1251(text);
+    bytes.append(base::kEndMarkerBytes);
     return bytes;
 }
 

@@ -13,12 +13,12 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/window_class.h"
+#include "base/russian_translation.h"
+#include "base/services.h"
 #include "calorie/calorie_side.h"
-#include "link/base/russian_translation.h"
-#include "link/base/services.h"
-#include "link/main_window/f_feat.h"
-#include "link/main_window/main_window_logic.h"
-#include "link/wire/server_receiver.h"
+#include "link/server_receiver.h"
+#include "main_window/f_feat.h"
+#include "main_window/main_window_logic.h"
 #include "tray/desktop_notice.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 using namespace kormilus;
 
 // Takes the address of --server, or reports it as wrong: false then.
-bool takeServer(const QString& value, std::optional<link::ServerAddress>& server) {
+bool takeServer(const QString& value, std::optional<main_window::ServerAddress>& server) {
     server = app::parseServerAddress(value);
     if (!server) {
         std::fprintf(stderr, "%s\n",
@@ -41,10 +41,10 @@ bool takeServer(const QString& value, std::optional<link::ServerAddress>& server
 // window system is reached, so that --help and --version need no display.
 // The server to start with is --server, else what the settings hold.
 // Returns the exit code when the program is to stop here.
-std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& options) {
+std::optional<int> readCommandLine(int argc, char* argv[], main_window::FeatOptions& options) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    std::optional<link::ServerAddress> commandLine;
+    std::optional<main_window::ServerAddress> commandLine;
     std::optional<QCoreApplication> probe;
     if (const std::optional<QString> server = app::usualStartServer(arguments)) {
         // The usual start: no second application object (and no second
@@ -54,7 +54,7 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
         probe.emplace(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("kormilus-client"));
         QCoreApplication::setApplicationVersion(QStringLiteral(KORMILUS_VERSION));
-        link::installRussianTranslation(*probe);
+        base::installRussianTranslation(*probe);
 
         QCommandLineParser parser;
         parser.setApplicationDescription(
@@ -74,7 +74,7 @@ std::optional<int> readCommandLine(int argc, char* argv[], link::FeatOptions& op
         }
     }
     options.server =
-        app::chooseServerAddress(commandLine, link::readLastConnection(), link::readServerPreset())
+        app::chooseServerAddress(commandLine, base::readLastConnection(), base::readServerPreset())
             .address;
     return std::nullopt;
 }
@@ -88,7 +88,7 @@ app::SessionEnvironment sessionEnvironment() {
 
 int main(int argc, char* argv[]) {
     link::keepLargeBlocksApart();
-    link::FeatOptions options;
+    main_window::FeatOptions options;
     if (const std::optional<int> exitCode = readCommandLine(argc, argv, options)) {
         return *exitCode;
     }
@@ -118,12 +118,12 @@ int main(int argc, char* argv[]) {
     // show the program's name; X11 task bars that go by the window group show
     // the group's name.
     QApplication::setDesktopFileName(QStringLiteral(KORMILUS_APP_ID));
-    app::nameWindowGroup(link::kProgramTitle);
+    app::nameWindowGroup(main_window::kProgramTitle);
     // The program lives in the tray: closing a box while no window is visible
     // must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    link::installRussianTranslation(app);
-    QApplication::setWindowIcon(link::featIcon());
+    base::installRussianTranslation(app);
+    QApplication::setWindowIcon(main_window::featIcon());
 
     // One instance per user and display: a second start hands over and ends.
     app::SingleInstance instance(
@@ -141,10 +141,10 @@ int main(int argc, char* argv[]) {
     // reply can come.
     calorie::CalorieSide calorie;
     options.deferControls = true;
-    link::fFeat feat(calorie, std::move(options));
+    main_window::fFeat feat(calorie, std::move(options));
     calorie.attach(feat.sender(), feat, feat.boxes(), feat);
     calorie.setDesktopNotice(
-        [](const QString& text) { tray::showDesktopNotice(link::kProgramTitle, text); });
+        [](const QString& text) { tray::showDesktopNotice(main_window::kProgramTitle, text); });
     QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {
         if (!calorie.bringWindowForward()) feat.bringForward();
     });

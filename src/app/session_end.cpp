@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "link/main_window/f_feat.h"
+#include "main_window/f_feat.h"
 #include "tray/f_tray.h"
 
 namespace kormilus::app {
@@ -121,7 +121,7 @@ void SessionEnd::endOnce() {
     m_end();
 }
 
-void endWithSession(link::fFeat& feat) {
+void endWithSession(main_window::fFeat& feat) {
     feat.setUnloadQuestion(false);
     if (QThread::currentThread()->loopLevel() <= 1) {
         // From the program's own event loop: the usual end without the

@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-namespace kormilus::link {
+namespace kormilus::main_window {
 class fFeat;
 }
 
@@ -44,6 +44,6 @@ private:
 // their file already: each is written there when it changes. From inside an
 // open box (its own event loop) the process ends right there, so that nothing
 // waiting behind the box runs on.
-void endWithSession(link::fFeat& feat);
+void endWithSession(main_window::fFeat& feat);
 
 }  // namespace kormilus::app

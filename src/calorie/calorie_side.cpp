@@ -9,8 +9,8 @@ CalorieSide::CalorieSide() = default;
 
 CalorieSide::~CalorieSide() { delete m_window.data(); }
 
-void CalorieSide::attach(link::CommandSender& sender, link::ServerLog& log, link::Boxes& boxes,
-                         link::MainWindowControl& mainWindow) {
+void CalorieSide::attach(base::CommandSender& sender, base::ServerLog& log, base::Boxes& boxes,
+                         base::MainWindowControl& mainWindow) {
     m_sender = &sender;
     m_log = &log;
     m_boxes = &boxes;

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "base/services.h"
 #include "calorie/f_energy.h"
-#include "link/base/services.h"
 #include "report/f_pre_view.h"
 #include "report/report_source.h"
 
@@ -40,14 +40,14 @@ private:
 // that needs it and created afresh by the first one after the user closed it.
 // It is made before the main window, which needs it as its ReplyTarget, and
 // is attached to the main window's services before any reply can arrive.
-class CalorieSide : public QObject, public link::ReplyTarget {
+class CalorieSide : public QObject, public base::ReplyTarget {
     Q_OBJECT
 public:
     CalorieSide();
     ~CalorieSide() override;
 
-    void attach(link::CommandSender& sender, link::ServerLog& log, link::Boxes& boxes,
-                link::MainWindowControl& mainWindow);
+    void attach(base::CommandSender& sender, base::ServerLog& log, base::Boxes& boxes,
+                base::MainWindowControl& mainWindow);
     // How previews open (tests replace the printers and the file dialog).
     void setPreviewOptions(report::PreviewOptions options) { m_previewOptions = options; }
     // Where the desktop shows notices: told where a saved report went.
@@ -74,10 +74,10 @@ public:
 private:
     void openPreview();
 
-    link::CommandSender* m_sender = nullptr;
-    link::ServerLog* m_log = nullptr;
-    link::Boxes* m_boxes = nullptr;
-    link::MainWindowControl* m_mainWindow = nullptr;
+    base::CommandSender* m_sender = nullptr;
+    base::ServerLog* m_log = nullptr;
+    base::Boxes* m_boxes = nullptr;
+    base::MainWindowControl* m_mainWindow = nullptr;
     report::PreviewOptions m_previewOptions;
     std::function<void(const QString& text)> m_notice;
     QPointer<fEnergy> m_window;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "link/base/settings.h"
+#include "base/settings.h"
 #include "recipes/numbers.h"
 #include "recipes/text_split.h"
 
@@ -16,7 +16,7 @@ WindowState WindowStateFromSetting(const QString& text) {
 }
 
 WindowState LoadWindowState() {
-    return WindowStateFromSetting(link::GetSettingValue(link::kResizeStatusSetting));
+    return WindowStateFromSetting(base::GetSettingValue(base::kResizeStatusSetting));
 }
 
 double FontSizeFromSetting(const QString& text) {
@@ -27,29 +27,29 @@ double FontSizeFromSetting(const QString& text) {
     return *value;
 }
 
-double LoadFontSize() { return FontSizeFromSetting(link::GetSettingValue(link::kFontSizeSetting)); }
+double LoadFontSize() { return FontSizeFromSetting(base::GetSettingValue(base::kFontSizeSetting)); }
 
 SexBoxes cMan_Click(bool manNowChecked) { return {manNowChecked, !manNowChecked}; }
 
 SexBoxes cGirl_Click(bool girlNowChecked) { return {!girlNowChecked, girlNowChecked}; }
 
-void lBases_Click(const QString& baseText, link::CommandSender& sender) {
+void lBases_Click(const QString& baseText, base::CommandSender& sender) {
     sender.SendCommand(QStringLiteral("$GetDishes=") + baseText);
 }
 
 void lDishes_Click(bool baseSelected, const QString& baseText, const QString& dishText,
-                   link::CommandSender& sender, link::Boxes& boxes) {
+                   base::CommandSender& sender, base::Boxes& boxes) {
     if (!baseSelected) {
-        link::ShowWarning(boxes, kMsgChooseGroup);
+        base::ShowWarning(boxes, kMsgChooseGroup);
         return;
     }
     sender.SendCommand(QStringLiteral("$GetHSDishes=") + baseText + recipes::kSepStr + dishText);
 }
 
-bool fEnergy_Unload(link::Boxes& boxes, link::MainWindowControl& mainWindow) {
-    const link::BoxAnswer answer = boxes.message(kCloseQuestion, link::BoxIcon::Question,
-                                                 link::BoxButtons::YesNo, link::kApplicationTitle);
-    if (answer != link::BoxAnswer::Yes) {
+bool fEnergy_Unload(base::Boxes& boxes, base::MainWindowControl& mainWindow) {
+    const base::BoxAnswer answer = boxes.message(kCloseQuestion, base::BoxIcon::Question,
+                                                 base::BoxButtons::YesNo, base::kApplicationTitle);
+    if (answer != base::BoxAnswer::Yes) {
         return false;
     }
     mainWindow.setUnloadQuestion(false);

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "link/base/boxes.h"
-#include "link/base/services.h"
+#include "base/boxes.h"
+#include "base/services.h"
 
 // The rules of the calorie request window fEnergy that need no widgets: its
 // settings at load, the sex boxes, the two list clicks and the close question.
@@ -40,14 +40,14 @@ SexBoxes cMan_Click(bool manNowChecked);
 SexBoxes cGirl_Click(bool girlNowChecked);
 
 // The click of lBases: "$GetDishes=" followed by the selected base, as shown.
-void lBases_Click(const QString& baseText, link::CommandSender& sender);
+void lBases_Click(const QString& baseText, base::CommandSender& sender);
 
 inline const QString kMsgChooseGroup = QStringLiteral("Необходимо выбрать группу!");
 
 // The click of lDishes: without a selected base, the warning box and nothing is
 // sent; otherwise "$GetHSDishes=" with the base, "<Str>" and the dish.
 void lDishes_Click(bool baseSelected, const QString& baseText, const QString& dishText,
-                   link::CommandSender& sender, link::Boxes& boxes);
+                   base::CommandSender& sender, base::Boxes& boxes);
 
 inline const QString kCloseQuestion = QStringLiteral("Закрыть всю программу?");
 
@@ -55,6 +55,6 @@ inline const QString kCloseQuestion = QStringLiteral("Закрыть всю пр
 // the main window's exit question and closes it, which ends the program
 // without asking again; true is returned then. No: false, only this window
 // closes.
-bool fEnergy_Unload(link::Boxes& boxes, link::MainWindowControl& mainWindow);
+bool fEnergy_Unload(base::Boxes& boxes, base::MainWindowControl& mainWindow);
 
 }  // namespace kormilus::calorie

@@ -9,14 +9,14 @@
 #include <array>
 #include <cmath>
 
+#include "base/access_keys.h"
+#include "base/qt_access_keys.h"
+#include "base/qt_accessibility.h"
+#include "base/qt_work_area.h"
+#include "base/shown_text.h"
 #include "calorie/energy_rules.h"
 #include "calorie/frame_extents.h"
 #include "calorie/norms.h"
-#include "link/base/access_keys.h"
-#include "link/base/qt_access_keys.h"
-#include "link/base/qt_accessibility.h"
-#include "link/base/qt_work_area.h"
-#include "link/base/shown_text.h"
 #include "recipes/qt_numeric_box.h"
 #include "search/cut_entry_tips.h"
 #include "search/list_search.h"
@@ -60,22 +60,22 @@ fEnergy::fEnergy(EnergyServices services, QWidget* parent)
     setObjectName(QStringLiteral("fEnergy"));
     setWindowTitle(kCaption);
     setWindowIcon(calorieWindowIcon());
-    link::presentAsFrame(this);
-    link::offerTrayMenuKeys(this);
-    m_grid = {float(link::twipsPerPixel(logicalDpiX())), float(link::twipsPerPixel(logicalDpiY()))};
+    base::presentAsFrame(this);
+    base::offerTrayMenuKeys(this);
+    m_grid = {float(base::twipsPerPixel(logicalDpiX())), float(base::twipsPerPixel(logicalDpiY()))};
     for (const auto& [place, widget] : bindings()) {
         widget->setGeometry(toPixels(kDesignLayout.*place));
     }
-    resize(link::pixelsOnGrid(kDesignWindowWidth, m_grid.x) - kAssumedFrameWidth,
-           link::pixelsOnGrid(kDesignWindowHeight, m_grid.y) - kAssumedFrameHeight);
+    resize(base::pixelsOnGrid(kDesignWindowWidth, m_grid.x) - kAssumedFrameWidth,
+           base::pixelsOnGrid(kDesignWindowHeight, m_grid.y) - kAssumedFrameHeight);
     m_frameExtents = new FrameExtents(*this);
-    new link::WorkAreaKeeper(*this);
+    new base::WorkAreaKeeper(*this);
     connect(m_frameExtents, &FrameExtents::changed, this, [this] {
         if (!m_programEnding && !m_unloaded) followFrame();
     });
     connectControls();
-    link::addOtherGroupAccessKeys(this);
-    link::markFocusedControls(this);
+    base::addOtherGroupAccessKeys(this);
+    base::markFocusedControls(this);
     Form_Load();
 }
 
@@ -134,16 +134,16 @@ fEnergy::Controls fEnergy::createControls(QWidget* window) {
     // caption beside it; the lists have none and get a short name.
     c.lBases->setAccessibleName(QStringLiteral("Базы рецептур"));
     c.lDishes->setAccessibleName(QStringLiteral("Блюда"));
-    link::nameComboBox(c.cKFA, link::CaptionText(c.lKFA->text()));
-    link::nameComboBox(c.cVozr, link::CaptionText(c.lVozr->text()));
-    c.tOut->setAccessibleName(link::CaptionText(c.lOut->text()));
+    base::nameComboBox(c.cKFA, base::CaptionText(c.lKFA->text()));
+    base::nameComboBox(c.cVozr, base::CaptionText(c.lVozr->text()));
+    c.tOut->setAccessibleName(base::CaptionText(c.lOut->text()));
     for (QComboBox* box : {c.cKFA, c.cVozr}) {
         new search::CutComboTips(*box);
     }
     return c;
 }
 
-std::array<std::pair<link::TwipsRectF CalorieLayout::*, QWidget*>, 17> fEnergy::bindings() const {
+std::array<std::pair<base::TwipsRectF CalorieLayout::*, QWidget*>, 17> fEnergy::bindings() const {
     return {{
         {&CalorieLayout::lBases, m_ui.lBases},
         {&CalorieLayout::lDishes, m_ui.lDishes},
@@ -193,7 +193,7 @@ void fEnergy::connectControls() {
     connect(m_ui.cClearall, &QPushButton::clicked, this, [this] {
         const Busy busy(*this);
         recipes::cClearall_Click(*this, m_services.reportList);
-        link::announce(this, kReportCleared);
+        base::announce(this, kReportCleared);
     });
     connect(m_ui.cPrint, &QPushButton::clicked, this, [this] {
         const Busy busy(*this);
@@ -281,13 +281,13 @@ void fEnergy::setTOutText(const QString& text) { m_ui.tOut->setText(text); }
 void fEnergy::focusTOut() { m_ui.tOut->setFocus(Qt::OtherFocusReason); }
 
 void fEnergy::setLHSCaption(const QString& caption) {
-    const QString shown = link::shownText(caption);
+    const QString shown = base::shownText(caption);
     if (shown == m_ui.lHS->text()) return;
     m_ui.lHS->setText(shown);
     // The figures are read with the portion box when it takes the focus, and
     // heard as they change while the user types a portion or picks a dish.
     m_ui.tOut->setAccessibleDescription(shown);
-    if (m_ui.tOut->hasFocus() || m_ui.lDishes->hasFocus()) link::announce(this, shown);
+    if (m_ui.tOut->hasFocus() || m_ui.lDishes->hasFocus()) base::announce(this, shown);
 }
 
 void fEnergy::setCAddCaption(const QString& caption) {
@@ -295,7 +295,7 @@ void fEnergy::setCAddCaption(const QString& caption) {
     m_ui.cAdd->setText(caption);
     // The count of dishes in the report is the one sign that a dish went in;
     // the plain caption comes back with «Очистить», which says so itself.
-    if (caption != recipes::kCaptionAdd) link::announce(this, link::CaptionText(caption));
+    if (caption != recipes::kCaptionAdd) base::announce(this, base::CaptionText(caption));
 }
 
 void fEnergy::cMan_Click() {
@@ -370,7 +370,7 @@ bool fEnergy::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn:
             search::FindGotFocus(focus, labelName);
-            link::announceCurrentEntry(list);
+            base::announceCurrentEntry(list);
             break;
         default:
             break;
@@ -401,16 +401,16 @@ void fEnergy::followFrame() {
     // changes (maximized without borders, a new theme) keep the client size.
     if (!m_framed && real && windowState() == Qt::WindowNoState) {
         m_framed = true;
-        const QSize outer(link::pixelsOnGrid(kDesignWindowWidth, m_grid.x),
-                          link::pixelsOnGrid(kDesignWindowHeight, m_grid.y));
+        const QSize outer(base::pixelsOnGrid(kDesignWindowWidth, m_grid.x),
+                          base::pixelsOnGrid(kDesignWindowHeight, m_grid.y));
         if (size() != outer - frame) resize(outer - frame);
     }
     applyLayout();
 }
 
-QRect fEnergy::toPixels(const link::TwipsRectF& r) const { return link::pixelsOnGrid(r, m_grid); }
+QRect fEnergy::toPixels(const base::TwipsRectF& r) const { return base::pixelsOnGrid(r, m_grid); }
 
-link::TwipsRectF fEnergy::toTwips(const QRect& r) const { return link::twipsOnGrid(r, m_grid); }
+base::TwipsRectF fEnergy::toTwips(const QRect& r) const { return base::twipsOnGrid(r, m_grid); }
 
 void fEnergy::applyLayout() {
     CalorieLayout current;

@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/boxes.h"
+#include "base/services.h"
 #include "calorie/qt_controls.h"
 #include "calorie/window_layout.h"
-#include "link/base/boxes.h"
-#include "link/base/services.h"
 #include "recipes/composition.h"
 #include "recipes/recipe_lists.h"
 #include "recipes/report_list.h"
@@ -26,10 +26,10 @@ class FrameExtents;
 
 // What the calorie request window works with; all of it outlives the window.
 struct EnergyServices {
-    link::CommandSender& sender;
-    link::ServerLog& log;
-    link::Boxes& boxes;
-    link::MainWindowControl& mainWindow;
+    base::CommandSender& sender;
+    base::ServerLog& log;
+    base::Boxes& boxes;
+    base::MainWindowControl& mainWindow;
     recipes::ReportList& reportList;
     // The click of cPrint: opens one more report preview, without blocking.
     std::function<void()> openPreview;
@@ -126,9 +126,9 @@ private:
     static Controls createControls(QWidget* window);
     void connectControls();
     void Form_Load();
-    std::array<std::pair<link::TwipsRectF CalorieLayout::*, QWidget*>, 17> bindings() const;
-    QRect toPixels(const link::TwipsRectF& twips) const;
-    link::TwipsRectF toTwips(const QRect& pixels) const;
+    std::array<std::pair<base::TwipsRectF CalorieLayout::*, QWidget*>, 17> bindings() const;
+    QRect toPixels(const base::TwipsRectF& twips) const;
+    base::TwipsRectF toTwips(const QRect& pixels) const;
     void applyLayout();
     // The frame as the window manager announces it, else as Qt reports it;
     // none while the window is not framed (not yet shown, offscreen, no window
@@ -153,7 +153,7 @@ private:
     EntryListBox m_lDishesBox;
     ComboBoxAdapter m_cKFABox;
     ComboBoxAdapter m_cVozrBox;
-    link::TwipsGrid m_grid;
+    base::TwipsGrid m_grid;
     int m_busy = 0;
     bool m_unloaded = false;
     bool m_programEnding = false;

@@ -35,8 +35,8 @@ const QStringList* findGroup(const QList<QStringList>& records, const QString& k
 
 }  // namespace
 
-void Zapros_Fiz(bool manChecked, bool girlChecked, link::CommandSender& sender,
-                link::ServerLog& log) {
+void Zapros_Fiz(bool manChecked, bool girlChecked, base::CommandSender& sender,
+                base::ServerLog& log) {
     if (manChecked) {
         sender.SendCommand(QStringLiteral("$Get_Man_Norm"));
         log.AddToLog(QStringLiteral("Отправили запрос на физиологические нормы для мужчин..."));
@@ -47,12 +47,12 @@ void Zapros_Fiz(bool manChecked, bool girlChecked, link::CommandSender& sender,
     }
 }
 
-void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, link::Boxes& boxes) {
+void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, base::Boxes& boxes) {
     if (sNorm.isEmpty()) return;
     const QList<QStringList> records = usableRecords(sNorm);
     if (records.isEmpty()) {
-        boxes.message(kMsgNormsUnreadable, link::BoxIcon::None, link::BoxButtons::Ok,
-                      link::kApplicationTitle);
+        boxes.message(kMsgNormsUnreadable, base::BoxIcon::None, base::BoxButtons::Ok,
+                      base::kApplicationTitle);
         return;
     }
     cKFA.clear();

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "link/base/boxes.h"
-#include "link/base/services.h"
+#include "base/boxes.h"
+#include "base/services.h"
 
 // The physiological norms: the server's table of norm groups of one sex, the
 // lists of activity coefficients (cKFA) and age bands (cVozr) built from it, and
@@ -44,15 +44,15 @@ inline const QString kMsgNormsUnreadable =
 // Sends "$Get_Man_Norm" and logs "Отправили запрос на физиологические нормы для
 // мужчин..." when cMan is checked; then, independently, "$Get_Girl_Norm" and
 // "... для женщин..." when cGirl is checked. The lists and sNorm stay.
-void Zapros_Fiz(bool manChecked, bool girlChecked, link::CommandSender& sender,
-                link::ServerLog& log);
+void Zapros_Fiz(bool manChecked, bool girlChecked, base::CommandSender& sender,
+                base::ServerLog& log);
 
 // Rebuilds cKFA with each distinct coefficient (field 2) once, in the order of
 // first appearance, and selects entry 0 (which runs Form_Vozr, see ComboBox).
 // An empty sNorm changes nothing, silently. A non-empty sNorm without a single
 // usable record shows kMsgNormsUnreadable in a plain box (OK, no icon, the
 // application title) and leaves cKFA (and so cVozr) as they were.
-void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, link::Boxes& boxes);
+void form_fiz_Norm(const QString& sNorm, ComboBox& cKFA, base::Boxes& boxes);
 
 // Rebuilds cVozr with field 3 of every record whose field 2 equals the text of
 // cKFA, in order, not de-duplicated, and selects entry 0 when there is one. An

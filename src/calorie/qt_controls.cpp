@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
-#include "link/base/shown_text.h"
+#include "base/shown_text.h"
 
 namespace kormilus::calorie {
 
@@ -37,7 +37,7 @@ void ComboBoxAdapter::clear() {
 
 void ComboBoxAdapter::addItem(const QString& text) {
     const QSignalBlocker quiet(m_box);
-    m_box.addItem(link::shownText(text), text);
+    m_box.addItem(base::shownText(text), text);
 }
 
 QString wholeCurrentText(const QComboBox& box) { return box.currentData().toString(); }

@@ -8,7 +8,7 @@ namespace {
 float snap(float value, float step) { return step > 0 ? std::round(value / step) * step : value; }
 
 // One step: all values of the control at once, or none when a size is negative.
-void place(link::TwipsRectF& control, const link::TwipsRectF& wanted, link::TwipsGrid grid) {
+void place(base::TwipsRectF& control, const base::TwipsRectF& wanted, base::TwipsGrid grid) {
     if (wanted.width < 0 || wanted.height < 0) {
         return;
     }
@@ -16,14 +16,14 @@ void place(link::TwipsRectF& control, const link::TwipsRectF& wanted, link::Twip
                snap(wanted.height, grid.y)};
 }
 
-void move(link::TwipsRectF& control, float left, float top, link::TwipsGrid grid) {
+void move(base::TwipsRectF& control, float left, float top, base::TwipsGrid grid) {
     place(control, {left, top, control.width, control.height}, grid);
 }
 
 }  // namespace
 
 CalorieLayout LayOutCalorieWindow(float W, float H, const CalorieLayout& controls,
-                                  link::TwipsGrid grid) {
+                                  base::TwipsGrid grid) {
     CalorieLayout c = controls;
     // The top row chains left to right: lKFA, a 30-twip gap, cKFA, lVozr, cVozr.
     move(c.cKFA, c.lKFA.left + c.lKFA.width + 30, c.cKFA.top, grid);

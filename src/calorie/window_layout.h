@@ -4,13 +4,13 @@
 // and the rules that re-arrange them whenever the window's size changes. All
 // values are twips (1440 to the inch) from the top left corner of the client
 // area, in single precision as the window toolkit keeps them.
-#include "link/base/twips.h"
+#include "base/twips.h"
 
 namespace kormilus::calorie {
 
 // The controls that the window places; check boxes keep their design places.
 struct CalorieLayout {
-    link::TwipsRectF lBases, lDishes, cMan, cGirl, lKFA, cKFA, lVozr, cVozr, lFindBB, lFindD, lOut,
+    base::TwipsRectF lBases, lDishes, cMan, cGirl, lKFA, cKFA, lVozr, cVozr, lFindBB, lFindD, lOut,
         tOut, cClear, lHS, cAdd, cClearall, cPrint;
     friend bool operator==(const CalorieLayout&, const CalorieLayout&) = default;
 };
@@ -48,6 +48,6 @@ inline constexpr CalorieLayout kDesignLayout = {
 // Every value a rule sets lands on this grid before the next rule reads it, as
 // it does in the toolkit; 0 keeps exact values.
 CalorieLayout LayOutCalorieWindow(float W, float H, const CalorieLayout& controls,
-                                  link::TwipsGrid grid = {});
+                                  base::TwipsGrid grid = {});
 
 }  // namespace kormilus::calorie

@@ -103,13 +103,13 @@ CompositionView ShowComposition(const QString& record, bool newRecord, const QSt
 }
 
 void ShowComposition(const QString& record, bool newRecord, CompositionControls& controls,
-                     link::Boxes& boxes) {
+                     base::Boxes& boxes) {
     // A copy: the nested call below, and a box's nested event loop, must not see
     // the text change under them.
     const QString current = record;
     const CompositionView view = ShowComposition(current, newRecord, controls.tOutText());
     if (!view.warning.isEmpty()) {
-        link::ShowWarning(boxes, view.warning);
+        base::ShowWarning(boxes, view.warning);
         return;
     }
     if (view.tOutText) controls.setTOutText(*view.tOutText);
@@ -154,14 +154,14 @@ ReportEntry makeReportEntry(const QString& record, const QString& typedPortion) 
 }
 
 void cAdd_Click(const QString& record, CompositionControls& controls, ReportList& list,
-                link::Boxes& boxes) {
+                base::Boxes& boxes) {
     if (record.isEmpty()) {
-        boxes.message(kMsgAddWithoutComposition, link::BoxIcon::None, link::BoxButtons::Ok,
-                      link::kApplicationTitle);
+        boxes.message(kMsgAddWithoutComposition, base::BoxIcon::None, base::BoxButtons::Ok,
+                      base::kApplicationTitle);
         return;
     }
     if (list.isFull()) {
-        link::ShowWarning(boxes, kMsgReportFull);
+        base::ShowWarning(boxes, kMsgReportFull);
         return;
     }
     const ReportEntry made = makeReportEntry(record, controls.tOutText());
@@ -169,16 +169,16 @@ void cAdd_Click(const QString& record, CompositionControls& controls, ReportList
         case EntryProblem::kNone:
             break;
         case EntryProblem::kUnreadableRecord:
-            link::ShowWarning(boxes, kMsgUnreadableComposition);
+            base::ShowWarning(boxes, kMsgUnreadableComposition);
             return;
         case EntryProblem::kUnusableYield:
-            link::ShowWarning(boxes, kMsgUnusableYield);
+            base::ShowWarning(boxes, kMsgUnusableYield);
             return;
         case EntryProblem::kUnreadablePortion:
-            link::ShowWarning(boxes, kMsgUnreadablePortion);
+            base::ShowWarning(boxes, kMsgUnreadablePortion);
             return;
         case EntryProblem::kOutOfRange:
-            link::ShowWarning(boxes, kMsgFiguresOutOfRange);
+            base::ShowWarning(boxes, kMsgFiguresOutOfRange);
             return;
     }
     list.add(made.entry);

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "link/base/boxes.h"
+#include "base/boxes.h"
 #include "recipes/report_list.h"
 
 // The composition record of a dish: its figures scaled to the typed portion in
@@ -86,7 +86,7 @@ CompositionView ShowComposition(const QString& record, bool newRecord, const QSt
 // through its change handling; that nested call finds the very text it would
 // set, sets nothing and writes the same caption, so the nesting ends there.
 void ShowComposition(const QString& record, bool newRecord, CompositionControls& controls,
-                     link::Boxes& boxes);
+                     base::Boxes& boxes);
 
 // Why makeReportEntry made no entry.
 enum class EntryProblem {
@@ -115,7 +115,7 @@ ReportEntry makeReportEntry(const QString& record, const QString& typedPortion);
 // nothing is added. Otherwise the entry goes into the list and the caption of
 // cAdd becomes "Добавить (n)", n the slot count.
 void cAdd_Click(const QString& record, CompositionControls& controls, ReportList& list,
-                link::Boxes& boxes);
+                base::Boxes& boxes);
 
 // The click of cClear: empties tOut (its change handling puts the record's own
 // portion back) and gives it the focus (whose handling selects the text).

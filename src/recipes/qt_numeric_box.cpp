@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 
 namespace kormilus::recipes {
 
@@ -33,7 +33,7 @@ bool NumericBoxHelper::acceptsKey(const QKeyEvent& event) const {
     if (key == Qt::Key_Delete) return true;
     const QString text = event.text();
     for (const QChar ch : text) {
-        const int code = static_cast<unsigned char>(link::unicodeToCp1251(ch.unicode()));
+        const int code = static_cast<unsigned char>(base::unicodeToCp1251(ch.unicode()));
         if (!NumericKeyFilter(code, m_allowSeparators)) return false;
     }
     return true;

@@ -21,7 +21,7 @@ bool equalsIgnoringAsciiCase(QStringView text, QStringView expected) {
 
 }  // namespace
 
-void form_Bases_Bl(const QString& payload, RecipeListWindow& window, link::Boxes& boxes) {
+void form_Bases_Bl(const QString& payload, RecipeListWindow& window, base::Boxes& boxes) {
     const QStringList records = splitText(payload, kSepEB);
     ListBox& lBases = window.lBases();
     lBases.clear();
@@ -29,7 +29,7 @@ void form_Bases_Bl(const QString& payload, RecipeListWindow& window, link::Boxes
         const QStringList fields = splitText(record, kSepTB);
         if (fields.isEmpty()) {
             // Reported where it happens; the other bases are listed all the same.
-            link::ShowError(boxes,
+            base::ShowError(boxes,
                             QStringLiteral("Ошибка выполнения функции.") + u'\r' +
                                 QStringLiteral("Пустая запись в списке рецептурных баз"),
                             QStringLiteral("Dish_Cli"), QStringLiteral("form_Bases_Bl"),

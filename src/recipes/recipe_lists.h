@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "link/base/boxes.h"
+#include "base/boxes.h"
 
 // Filling the recipe-base list lBases ("$BB=" reply) and the dish list lDishes
 // ("$Dishes=" reply) of the calorie request window.
@@ -56,7 +56,7 @@ inline constexpr qint32 kEmptyBaseRecordCode = 9;
 // "<EB>" in a row, or "<EB>" at the start or end) is not listed: it gives one
 // error box "Ошибка выполнения функции.\r<description>" from module "Dish_Cli",
 // procedure "form_Bases_Bl", code kEmptyBaseRecordCode, and the fill goes on.
-void form_Bases_Bl(const QString& payload, RecipeListWindow& window, link::Boxes& boxes);
+void form_Bases_Bl(const QString& payload, RecipeListWindow& window, base::Boxes& boxes);
 
 // "$Dishes=": replaces lDishes with the dish names, in order (an empty name is
 // an empty entry), enables it and shows the window, without moving the focus or

@@ -18,10 +18,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "link/base/boxes.h"
-#include "link/base/qt_access_keys.h"
-#include "link/base/qt_accessibility.h"
-#include "link/base/twips.h"
+#include "base/boxes.h"
+#include "base/qt_access_keys.h"
+#include "base/qt_accessibility.h"
+#include "base/twips.h"
 #include "report/form_kkal.h"
 #include "report/page_view.h"
 #include "report/picture_surface.h"
@@ -31,14 +31,14 @@ namespace kormilus::report {
 namespace {
 
 // Design places, in twips; those of VS, HS and PI are inside piBack.
-constexpr link::TwipsRect kWindowPlace{60, 450, 8100, 6075};
-constexpr link::TwipsRect kPrintPlace{0, 0, 375, 375};
-constexpr link::TwipsRect kPrintersPlace{1320, 120, 3615, 315};
-constexpr link::TwipsRect kPrintersCaptionPlace{480, 120, 765, 195};
-constexpr link::TwipsRect kBackPlace{0, 480, 6735, 4815};
-constexpr link::TwipsRect kVsPlace{4200, 0, 255, 2655};
-constexpr link::TwipsRect kHsPlace{0, 2880, 4455, 255};
-constexpr link::TwipsRect kPagePlace{600, 360, kPageWidth, kPageHeight};
+constexpr base::TwipsRect kWindowPlace{60, 450, 8100, 6075};
+constexpr base::TwipsRect kPrintPlace{0, 0, 375, 375};
+constexpr base::TwipsRect kPrintersPlace{1320, 120, 3615, 315};
+constexpr base::TwipsRect kPrintersCaptionPlace{480, 120, 765, 195};
+constexpr base::TwipsRect kBackPlace{0, 480, 6735, 4815};
+constexpr base::TwipsRect kVsPlace{4200, 0, 255, 2655};
+constexpr base::TwipsRect kHsPlace{0, 2880, 4455, 255};
+constexpr base::TwipsRect kPagePlace{600, 360, kPageWidth, kPageHeight};
 
 const QString kNoRecipes = QStringLiteral("Не выбраны рецептуры!");
 // How long a result waits to be announced after a dialog. Measured with
@@ -76,7 +76,7 @@ QString askPdfFileNameWithDialog(QWidget* parent, const QString& suggested) {
                        QStringLiteral("PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(suggested);
-    link::addOtherGroupAccessKeys(&dialog);
+    base::addOtherGroupAccessKeys(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return QString();
     }
@@ -89,11 +89,11 @@ QString askPdfFileNameWithDialog(QWidget* parent, const QString& suggested) {
 
 }  // namespace
 
-fPreView* fPreView::open(const ReportSource& report, link::Boxes& boxes, QWidget* parent,
+fPreView* fPreView::open(const ReportSource& report, base::Boxes& boxes, QWidget* parent,
                          PreviewOptions options) {
     if (!report.listExists()) {
-        boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
-                      link::kApplicationTitle);
+        boxes.message(kNoRecipes, base::BoxIcon::None, base::BoxButtons::Ok,
+                      base::kApplicationTitle);
         return nullptr;
     }
     auto* preview = new fPreView(report, boxes, std::move(options), parent);
@@ -101,7 +101,7 @@ fPreView* fPreView::open(const ReportSource& report, link::Boxes& boxes, QWidget
     return preview;
 }
 
-fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOptions options,
+fPreView::fPreView(const ReportSource& report, base::Boxes& boxes, PreviewOptions options,
                    QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_boxes(boxes),
@@ -111,7 +111,7 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
     setObjectName(QStringLiteral("fPreView"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Предварительный просмотр "));
-    link::presentAsFrame(this);
+    base::presentAsFrame(this);
     if (!m_options.askPdfFileName) {
         m_options.askPdfFileName = [this](const QString& suggested) {
             return askPdfFileNameWithDialog(this, suggested);
@@ -123,8 +123,8 @@ fPreView::fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOption
 }
 
 void fPreView::createControls() {
-    resize(link::pixelsHalfEven(kWindowPlace.width, m_px),
-           link::pixelsHalfEven(kWindowPlace.height, m_py));
+    resize(base::pixelsHalfEven(kWindowPlace.width, m_px),
+           base::pixelsHalfEven(kWindowPlace.height, m_py));
 
     m_cmdPrint = new QToolButton(this);
     m_cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -147,7 +147,7 @@ void fPreView::createControls() {
     m_lPrinters->adjustSize();
     m_lPrinters->hide();
     m_lPrinters->setBuddy(m_cPrinters);
-    link::nameComboBox(m_cPrinters, m_lPrinters->text());
+    base::nameComboBox(m_cPrinters, m_lPrinters->text());
 
     m_piBack = new QWidget(this);
     m_piBack->setObjectName(QStringLiteral("piBack"));
@@ -159,8 +159,8 @@ void fPreView::createControls() {
     place(m_piBack, m_backPlace);
 
     m_PI = new PageView(m_page, m_piBack);
-    m_PI->setGeometry(QRect(QPoint(link::pixelsHalfEven(kPagePlace.left, m_px),
-                                   link::pixelsHalfEven(kPagePlace.top, m_py)),
+    m_PI->setGeometry(QRect(QPoint(base::pixelsHalfEven(kPagePlace.left, m_px),
+                                   base::pixelsHalfEven(kPagePlace.top, m_py)),
                             PictureSurface::pagePixelSize()));
     m_piBack->setFocusProxy(m_PI);
 
@@ -185,15 +185,15 @@ void fPreView::connectControls() {
     connect(m_cmdPrint, &QToolButton::clicked, this, &fPreView::cmdPrint_Click);
     // valueChanged also fires while the thumb is dragged (tracking is on).
     connect(m_HS, &QScrollBar::valueChanged, this,
-            [this](int value) { m_PI->move(link::pixelsHalfEven(-value, m_px), m_PI->y()); });
+            [this](int value) { m_PI->move(base::pixelsHalfEven(-value, m_px), m_PI->y()); });
     connect(m_VS, &QScrollBar::valueChanged, this,
-            [this](int value) { m_PI->move(m_PI->x(), link::pixelsHalfEven(-value, m_py)); });
+            [this](int value) { m_PI->move(m_PI->x(), base::pixelsHalfEven(-value, m_py)); });
 }
 
 void fPreView::Form_Load(const ReportSource& report) {
     if (report.isEmpty()) {
-        m_boxes.message(kNoRecipes, link::BoxIcon::None, link::BoxButtons::Ok,
-                        link::kApplicationTitle);
+        m_boxes.message(kNoRecipes, base::BoxIcon::None, base::BoxButtons::Ok,
+                        base::kApplicationTitle);
     }
     Init_Scroll();
     Show_Printers(*m_cPrinters);
@@ -208,14 +208,14 @@ void fPreView::Form_Load(const ReportSource& report) {
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
     }
-    link::markFocusedControls(this);
+    base::markFocusedControls(this);
     m_PI->setFocus();
 }
 
 fPreView::~fPreView() = default;
 
-void fPreView::place(QWidget* widget, const link::TwipsRect& twips) {
-    widget->setGeometry(link::pixelsHalfEven(twips, m_px, m_py));
+void fPreView::place(QWidget* widget, const base::TwipsRect& twips) {
+    widget->setGeometry(base::pixelsHalfEven(twips, m_px, m_py));
 }
 
 // The viewport's rules were made for window frames of their time: the bars end
@@ -282,7 +282,7 @@ void fPreView::closeEvent(QCloseEvent* event) {
 void fPreView::announceLater(const QString& text) {
     // After a dialog the reader first tells of the window coming back; said at
     // once, the result would be cut short by that.
-    QTimer::singleShot(kAnnounceDelayMs, this, [this, text] { link::announce(this, text); });
+    QTimer::singleShot(kAnnounceDelayMs, this, [this, text] { base::announce(this, text); });
 }
 
 void fPreView::cmdPrint_Click() {
@@ -314,8 +314,8 @@ void fPreView::cmdPrint_Click() {
         if (printed) announceLater(QStringLiteral("Страница отправлена на принтер ") + current);
     }
     if (!printed) {
-        m_boxes.message(QStringLiteral("Не удалось напечатать страницу!"), link::BoxIcon::Error,
-                        link::BoxButtons::Ok, link::kApplicationTitle);
+        m_boxes.message(QStringLiteral("Не удалось напечатать страницу!"), base::BoxIcon::Error,
+                        base::BoxButtons::Ok, base::kApplicationTitle);
     }
 }
 
@@ -379,8 +379,8 @@ void fPreView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize outer = frameGeometry().size();
     const PreviewLayout layout =
-        resizeLayout(int(link::roundHalfEven(outer.width() * m_px)),
-                     int(link::roundHalfEven(outer.height() * m_py)), kBackPlace.top,
+        resizeLayout(int(base::roundHalfEven(outer.width() * m_px)),
+                     int(base::roundHalfEven(outer.height() * m_py)), kBackPlace.top,
                      m_vsPlace.width, m_hsPlace.height, m_px, m_py);
     m_backPlace = layout.piBack;
     place(m_piBack, m_backPlace);

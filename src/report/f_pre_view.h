@@ -14,7 +14,7 @@ class QLabel;
 class QScrollBar;
 class QToolButton;
 
-namespace kormilus::link {
+namespace kormilus::base {
 class Boxes;
 }
 
@@ -48,11 +48,11 @@ public:
     // caller. With no report list at all it shows "Не выбраны рецептуры!" and
     // opens nothing (nullptr). The report is read before this returns; boxes must
     // live as long as the window (the program's boxes do).
-    static fPreView* open(const ReportSource& report, link::Boxes& boxes, QWidget* parent = nullptr,
+    static fPreView* open(const ReportSource& report, base::Boxes& boxes, QWidget* parent = nullptr,
                           PreviewOptions options = {});
 
     // Builds the window and loads it (Form_Load).
-    fPreView(const ReportSource& report, link::Boxes& boxes, PreviewOptions options = {},
+    fPreView(const ReportSource& report, base::Boxes& boxes, PreviewOptions options = {},
              QWidget* parent = nullptr);
     ~fPreView() override;
 
@@ -83,10 +83,10 @@ private:
     // After the page moved up (-1) or down (1) by a key: the caret follows.
     void followWithCaret(int direction);
     void announceLater(const QString& text);
-    void place(QWidget* widget, const link::TwipsRect& twips);
+    void place(QWidget* widget, const base::TwipsRect& twips);
     void clipViewport();
 
-    link::Boxes& m_boxes;
+    base::Boxes& m_boxes;
     PreviewOptions m_options;
     // While a box or dialog of the print button is open, a close hides the
     // window and its deletion waits until the box has returned.
@@ -96,9 +96,9 @@ private:
     double m_py;  // and vertically
     QPicture m_page;
     ScrollRanges m_ranges;
-    link::TwipsRect m_backPlace;
-    link::TwipsRect m_vsPlace;
-    link::TwipsRect m_hsPlace;
+    base::TwipsRect m_backPlace;
+    base::TwipsRect m_vsPlace;
+    base::TwipsRect m_hsPlace;
     QToolButton* m_cmdPrint;
     QComboBox* m_cPrinters;
     QLabel* m_lPrinters;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 #include "report/report_format.h"
 
 namespace kormilus::report {
@@ -37,7 +37,7 @@ void printAt(PageSurface& PI, double x, double y, const QString& text) {
 }
 
 // Rows start on whole pixels, so the figures of a row and its name share a line.
-double wholePixel(double y) { return link::roundHalfEven(y); }
+double wholePixel(double y) { return base::roundHalfEven(y); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/base/qt_accessibility.h"
+#include "base/qt_accessibility.h"
 #include "report/picture_surface.h"
 
 namespace kormilus::report {
@@ -14,7 +14,7 @@ namespace {
 
 // The page as assistive technology sees it: a read-only document whose text
 // is the report's lines, with a caret that the arrow keys move over them.
-class PageAccessible : public QAccessibleWidget, public link::ReadOnlyAccessibleText {
+class PageAccessible : public QAccessibleWidget, public base::ReadOnlyAccessibleText {
 public:
     explicit PageAccessible(PageView* page) : QAccessibleWidget(page, QAccessible::Document) {}
 

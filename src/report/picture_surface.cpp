@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 #include "report/scroll_rules.h"
 
 namespace kormilus::report {
@@ -13,7 +13,7 @@ namespace {
 // and the resolution that drawPicture converts from one and the same.
 double twipsPerPixel(bool horizontal) {
     QPicture probe;
-    return link::twipsPerPixel(horizontal ? probe.logicalDpiX() : probe.logicalDpiY());
+    return base::twipsPerPixel(horizontal ? probe.logicalDpiX() : probe.logicalDpiY());
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ const QPicture& PictureSurface::finish() {
 }
 
 QSize PictureSurface::pagePixelSize() {
-    return QSize(link::pixelsHalfEven(kPageWidth, twipsPerPixelX()),
-                 link::pixelsHalfEven(kPageHeight, twipsPerPixelY()));
+    return QSize(base::pixelsHalfEven(kPageWidth, twipsPerPixelX()),
+                 base::pixelsHalfEven(kPageHeight, twipsPerPixelY()));
 }
 
 double PictureSurface::twipsPerPixelX() { return twipsPerPixel(true); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 
 namespace kormilus::report {
 
@@ -10,10 +10,10 @@ namespace {
 
 // Scroll bar values, limits and steps are 16-bit signed integers.
 int toBarValue(double value) {
-    return int(std::clamp(link::roundHalfEven(value), -32768.0, 32767.0));
+    return int(std::clamp(base::roundHalfEven(value), -32768.0, 32767.0));
 }
 
-int toTwips(double value) { return std::max(0, int(link::roundHalfEven(value))); }
+int toTwips(double value) { return std::max(0, int(base::roundHalfEven(value))); }
 
 BarRange barRange(int pageTop, double maximum) {
     BarRange bar;
@@ -45,7 +45,7 @@ int stepBack(int value, const BarRange& bar) {
 PreviewLayout resizeLayout(int windowWidth, int windowHeight, int piBackTop, int vsWidth,
                            int hsHeight, double px, double py) {
     PreviewLayout layout;
-    link::TwipsRect& back = layout.piBack;
+    base::TwipsRect& back = layout.piBack;
     back.left = toTwips(5 * px);
     back.top = piBackTop;
     back.width = toTwips(windowWidth - 10 * px);

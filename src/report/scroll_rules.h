@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 
 namespace kormilus::report {
 
@@ -50,9 +50,9 @@ int stepForward(int value, const BarRange& bar);
 int stepBack(int value, const BarRange& bar);
 
 struct PreviewLayout {
-    link::TwipsRect piBack;
-    link::TwipsRect vs;
-    link::TwipsRect hs;
+    base::TwipsRect piBack;
+    base::TwipsRect vs;
+    base::TwipsRect hs;
 };
 
 // Places piBack and its two bars for a window of the given outer size (frame

@@ -19,10 +19,10 @@ HighlightColours InactiveHighlight(const HighlightColours& active, const Highlig
     return {{mix(a.red, base.red), mix(a.green, base.green), mix(a.blue, base.blue)}, text};
 }
 
-QString TipText(const QString& entry) { return link::shownText(entry); }
+QString TipText(const QString& entry) { return base::shownText(entry); }
 
 bool IsCut(const QString& entry, int textWidth, int room) {
-    return !link::isShownWhole(entry) || textWidth > room;
+    return !base::isShownWhole(entry) || textWidth > room;
 }
 
 std::optional<QString> CutEntryTip(const QString& entry, int textWidth, int room) {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "link/base/shown_text.h"
+#include "base/shown_text.h"
 
 // How the entries of a list (a list box or the list of a combo box) are shown
 // beyond their text: which highlight marks the selected entry, and when an
@@ -45,7 +45,7 @@ inline constexpr int kWholeTextRole = Qt::UserRole;
 // control shows of a long server text (the whole text up to kTipCharacters, so
 // that a name of megabytes costs no more than a long one; longer texts keep
 // their beginning and a note of their full length).
-inline constexpr qsizetype kTipCharacters = link::kShownTextMaxChars;
+inline constexpr qsizetype kTipCharacters = base::kShownTextMaxChars;
 QString TipText(const QString& entry);
 
 // An entry is cut when its text (`textWidth` wide) is wider than the room the

@@ -4,7 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include "link/base/shown_text.h"
+#include "base/shown_text.h"
 #include "search/cut_entry_tips.h"
 #include "search/entry_display.h"
 
@@ -29,11 +29,11 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     // search, the selected text, the tooltip and what is sent back use the
     // whole entry.
     const QStringView entry = m_entries.entry(index.row());
-    if (role == kWholeTextRole || link::isShownWhole(entry)) return entry.toString();
+    if (role == kWholeTextRole || base::isShownWhole(entry)) return entry.toString();
     // Made once: its note counts the characters of what may be megabytes.
     auto shown = m_shownLong.constFind(index.row());
     if (shown == m_shownLong.constEnd())
-        shown = m_shownLong.insert(index.row(), link::shownText(entry.toString()));
+        shown = m_shownLong.insert(index.row(), base::shownText(entry.toString()));
     return *shown;
 }
 

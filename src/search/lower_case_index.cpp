@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -37,7 +37,7 @@ const std::array<quint16, 0x10000>& codeTable() {
         t->fill(kNoCode);
         std::vector<quint16> byteOf(0x10000, kNoCode);
         for (int byte = 0; byte < 256; ++byte) {
-            byteOf[link::cp1251ToUnicode(static_cast<unsigned char>(byte))] = quint16(byte);
+            byteOf[base::cp1251ToUnicode(static_cast<unsigned char>(byte))] = quint16(byte);
         }
         const auto& lower = lowerTable();
         for (std::size_t c = 0; c < t->size(); ++c) (*t)[c] = byteOf[lower[c]];

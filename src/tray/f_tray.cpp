@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 
 namespace kormilus::tray {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // szTip holds the text in the system's ANSI code page, then a NUL.
 std::array<char, 64> tipField(const QString& text) {
     std::array<char, 64> field{};
-    const QByteArray bytes = link::encodeCp1251(text).left(kMaxTipBytes);
+    const QByteArray bytes = base::encodeCp1251(text).left(kMaxTipBytes);
     std::copy(bytes.cbegin(), bytes.cend(), field.begin());
     return field;
 }
@@ -100,7 +100,7 @@ void fTray::Initialise(quint32 hWndOwner) {
 
 QString fTray::ToolTip() const {
     const auto end = std::find(m_record.szTip.cbegin(), m_record.szTip.cend(), '\0');
-    return link::decodeCp1251(
+    return base::decodeCp1251(
         QByteArrayView(m_record.szTip.data(), std::distance(m_record.szTip.cbegin(), end)));
 }
 

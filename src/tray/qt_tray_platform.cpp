@@ -11,7 +11,7 @@
 
 #include <xcb/xcb.h>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 
 namespace kormilus::tray {
 namespace {
@@ -304,7 +304,7 @@ void QtTrayPlatform::availabilityMayHaveChanged() {
 
 void QtTrayPlatform::apply(const NotifyIconData& record, quint32 flags) {
     const auto end = std::find(record.szTip.cbegin(), record.szTip.cend(), '\0');
-    const QString tip = link::decodeCp1251(
+    const QString tip = base::decodeCp1251(
         QByteArrayView(record.szTip.data(), std::distance(record.szTip.cbegin(), end)));
     if (m_sni) {
         if (flags & NIF_TIP) m_sni->setToolTip(tip);

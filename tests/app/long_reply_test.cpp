@@ -18,12 +18,12 @@
 #include <functional>
 #include <memory>
 
+#include "base/cp1251.h"
+#include "base/shown_text.h"
 #include "calorie/calorie_side.h"
-#include "link/base/cp1251.h"
-#include "link/base/shown_text.h"
-#include "link/main_window/f_feat.h"
-#include "link/main_window/server_log_view.h"
-#include "link/wire/loopback_server.h"
+#include "link/loopback_server.h"
+#include "main_window/f_feat.h"
+#include "main_window/server_log_view.h"
 #include "recipes/composition.h"
 #include "recipes/report_list.h"
 
@@ -31,7 +31,7 @@ namespace kormilus {
 namespace {
 
 const QByteArray kMarker("<\xA5>", 3);
-QByteArray wire(QStringView text) { return link::encodeCp1251(text); }
+QByteArray wire(QStringView text) { return base::encodeCp1251(text); }
 
 // Closes every box the client opens, noting its text as shown.
 class BoxCloser {
@@ -58,10 +58,10 @@ private:
 class Client {
 public:
     Client() {
-        link::FeatOptions options;
+        main_window::FeatOptions options;
         options.endProgram = [] {};
-        options.server = link::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
-        feat = std::make_unique<link::fFeat>(side, std::move(options));
+        options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        feat = std::make_unique<main_window::fFeat>(side, std::move(options));
         side.attach(feat->sender(), *feat, feat->boxes(), *feat);
         feat->Form_Load();
         EXPECT_TRUE(server.waitForBytes(wire(u"$GetDishTables") + kMarker));
@@ -77,13 +77,13 @@ public:
         return list->model()->index(row, 0).data().toString();
     }
     QString logShown() {
-        return feat->findChild<link::ServerLogView*>(QStringLiteral("lStatus"))->plainText();
+        return feat->findChild<main_window::ServerLogView*>(QStringLiteral("lStatus"))->plainText();
     }
 
     testing::LoopbackServer server;
     BoxCloser boxes;
     calorie::CalorieSide side;
-    std::unique_ptr<link::fFeat> feat;
+    std::unique_ptr<main_window::fFeat> feat;
 };
 
 QString shaped(const QString& unit) {
@@ -94,7 +94,7 @@ QString shaped(const QString& unit) {
 
 // What the shown text of `text` ends with.
 QString noteOf(const QString& text) {
-    return QStringLiteral("всего символов: %1)").arg(link::characterCount(text));
+    return QStringLiteral("всего символов: %1)").arg(base::characterCount(text));
 }
 
 struct Kind {
@@ -110,7 +110,7 @@ void checkLogged(Client& client, const QString& message) {
         << "the log keeps the whole line";
     const QString shown = client.logShown();
     EXPECT_TRUE(shown.contains(noteOf(line))) << "the box shows its beginning and length";
-    EXPECT_LT(shown.size(), 2 * link::kShownTextMaxChars);
+    EXPECT_LT(shown.size(), 2 * base::kShownTextMaxChars);
 }
 
 const Kind kKinds[] = {
@@ -118,13 +118,13 @@ const Kind kKinds[] = {
      [](Client& client, const QString& text) {
          ASSERT_EQ(client.boxes.shown.size(), 1);
          EXPECT_TRUE(client.boxes.shown[0].endsWith(noteOf(text)));
-         EXPECT_LT(client.boxes.shown[0].size(), 2 * link::kShownTextMaxChars);
+         EXPECT_LT(client.boxes.shown[0].size(), 2 * base::kShownTextMaxChars);
      }},
     {"$BB=", [](const QString& t) { return QStringLiteral("$BB=") + t; },
      [](Client& client, const QString& text) {
          ASSERT_EQ(client.ui().lBases->ListCount(), 1);
          EXPECT_EQ(client.ui().lBases->List(0), text);
-         EXPECT_EQ(client.shownEntry(client.ui().lBases, 0), link::shownText(text));
+         EXPECT_EQ(client.shownEntry(client.ui().lBases, 0), base::shownText(text));
          EXPECT_TRUE(client.shownEntry(client.ui().lBases, 0).endsWith(noteOf(text)));
          EXPECT_TRUE(
              client.server.waitForBytes(wire(QStringLiteral("$GetDishes=") + text) + kMarker))
@@ -144,7 +144,7 @@ const Kind kKinds[] = {
     {"$Dishes=", [](const QString& t) { return QStringLiteral("$Dishes=") + t; },
      [](Client& client, const QString& text) {
          ASSERT_EQ(client.ui().lDishes->ListCount(), 1);
-         EXPECT_EQ(client.shownEntry(client.ui().lDishes, 0), link::shownText(text));
+         EXPECT_EQ(client.shownEntry(client.ui().lDishes, 0), base::shownText(text));
          client.ui().lDishes->setListIndex(0);
          EXPECT_TRUE(client.server.waitForBytes(
              wire(QStringLiteral("$GetHSDishes=Основная<Str>") + text) + kMarker));
@@ -161,7 +161,7 @@ const Kind kKinds[] = {
      },
      [](Client& client, const QString& text) {
          ASSERT_EQ(client.ui().cKFA->count(), 1);
-         EXPECT_EQ(client.ui().cKFA->itemText(0), link::shownText(text));
+         EXPECT_EQ(client.ui().cKFA->itemText(0), base::shownText(text));
          // The ages of the whole coefficient, the group for the report whole.
          EXPECT_EQ(client.ui().cVozr->currentText(), QStringLiteral("18-29"));
          EXPECT_EQ(client.side.window()->GetFullGroup(),
@@ -176,7 +176,7 @@ const Kind kKinds[] = {
      },
      [](Client& client, const QString& text) {
          ASSERT_EQ(client.ui().cVozr->count(), 1);
-         EXPECT_EQ(client.ui().cVozr->itemText(0), link::shownText(text));
+         EXPECT_EQ(client.ui().cVozr->itemText(0), base::shownText(text));
          EXPECT_EQ(client.side.window()->GetFullGroup(),
                    QStringLiteral("Мужчины I группа (18-29), ") + text +
                        QStringLiteral(" лет (2000 ккал)"));
@@ -298,7 +298,7 @@ TEST(LongReplyTest, TheLogKeepsItsBoundUnderRepliesOf16MiB) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.feat->lStatusText().endsWith(last); }, 60000));
 
     const QString text = client.feat->lStatusText();
-    EXPECT_LE(text.size(), link::ServerLogText::kKeptUnits + 1000);
+    EXPECT_LE(text.size(), main_window::ServerLogText::kKeptUnits + 1000);
     EXPECT_TRUE(text.startsWith(before)) << "the beginning is kept";
     const QString line =
         QStringLiteral("Неизвестная команда сервера: $Huge=") + QString(16 << 20, u'j');
@@ -310,7 +310,7 @@ TEST(LongReplyTest, TheLogKeepsItsBoundUnderRepliesOf16MiB) {
             .arg(4 * line.size());
     EXPECT_EQ(text, before + leftOut + line + QStringLiteral("\r\n") + line + last)
         << "the newest lines whole, after the line that says what was left out";
-    client.feat->findChild<link::ServerLogView*>(QStringLiteral("lStatus"))->update();
+    client.feat->findChild<main_window::ServerLogView*>(QStringLiteral("lStatus"))->update();
     QCoreApplication::processEvents();
     EXPECT_TRUE(client.logShown().contains(leftOut.mid(2, leftOut.size() - 4)));
 }

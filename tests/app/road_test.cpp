@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "calorie/calorie_side.h"
-#include "link/main_window/f_feat.h"
+#include "main_window/f_feat.h"
 #include "report/f_pre_view.h"
 #include "support/fresh_program_state.h"
 #include "support/scripted_boxes.h"
@@ -106,11 +106,11 @@ private:
 class RoadTest : public testing::FreshProgramState {
 protected:
     RoadTest() {
-        link::FeatOptions options;
+        main_window::FeatOptions options;
         options.boxes = &boxes;
         options.endProgram = [this] { ++ended; };
-        options.server = link::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
-        feat = std::make_unique<link::fFeat>(side, std::move(options));
+        options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        feat = std::make_unique<main_window::fFeat>(side, std::move(options));
         side.attach(feat->sender(), *feat, feat->boxes(), *feat);
         feat->Form_Load();
     }
@@ -145,7 +145,7 @@ protected:
     SampleServer server;
     testing::ScriptedBoxes boxes;
     calorie::CalorieSide side;
-    std::unique_ptr<link::fFeat> feat;
+    std::unique_ptr<main_window::fFeat> feat;
     int ended = 0;
 };
 
@@ -225,7 +225,7 @@ TEST_F(RoadTest, ClosedWithNoThenADishWithoutABase) {
     windowReady();
     ui().lBases->setFocus();
     QTest::keyClick(ui().lBases, Qt::Key_Down);
-    boxes.answers.push_back(link::BoxAnswer::No);
+    boxes.answers.push_back(base::BoxAnswer::No);
     QPointer<fEnergy> first = side.window();
     first->close();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Закрыть всю программу?")});
@@ -247,7 +247,7 @@ TEST_F(RoadTest, ClosedWithNoThenADishWithoutABase) {
 
 TEST_F(RoadTest, ClosedWithYesEndsTheProgramWithoutAskingAgain) {
     windowReady();
-    boxes.answers.push_back(link::BoxAnswer::Yes);
+    boxes.answers.push_back(base::BoxAnswer::Yes);
     w().close();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Закрыть всю программу?")})

@@ -40,19 +40,19 @@ TEST(ServerAddressTest, HostAndPortAreTakenFromTheOption) {
 TEST(ServerAddressTest, PrecedenceCommandLineThenLastConnectionThenPresetThenDefault) {
     using Source = ServerAddressSource;
     const auto stored = [](const char* host, const char* port) {
-        link::StoredServerAddress result;
+        base::StoredServerAddress result;
         if (host) result.host = QString::fromUtf8(host);
         if (port) result.port = QString::fromUtf8(port);
         return result;
     };
-    const std::optional<link::ServerAddress> none;
-    const std::optional<link::ServerAddress> given =
-        link::ServerAddress{u"cli.host"_qs, u"4100"_qs};
+    const std::optional<main_window::ServerAddress> none;
+    const std::optional<main_window::ServerAddress> given =
+        main_window::ServerAddress{u"cli.host"_qs, u"4100"_qs};
     struct Case {
         const char* name;
-        std::optional<link::ServerAddress> commandLine;
-        link::StoredServerAddress last;
-        link::StoredServerAddress preset;
+        std::optional<main_window::ServerAddress> commandLine;
+        base::StoredServerAddress last;
+        base::StoredServerAddress preset;
         const char* host;
         const char* port;
         Source source;

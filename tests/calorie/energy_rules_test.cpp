@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/base/settings.h"
+#include "base/settings.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 
@@ -43,14 +43,14 @@ TEST(EnergyRulesTest, FontSizeKeepsDesignSizeForWhatCannotBeApplied) {
 TEST(EnergyRulesTest, SettingsAreReadFromTheirSectionsWithDefaults) {
     EXPECT_EQ(LoadWindowState(), WindowState::Normal);
     EXPECT_EQ(LoadFontSize(), 24);
-    link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("2"));
-    link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("12"));
+    base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("2"));
+    base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("12"));
     EXPECT_EQ(LoadWindowState(), WindowState::Maximized);
     EXPECT_EQ(LoadFontSize(), 12);
     // Keys in the wrong section are not ours.
-    link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
-    link::SaveSettingValue(link::kSectionData, link::kFontSizeSetting.key, QStringLiteral("30"));
-    link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
+    base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
+    base::SaveSettingValue(base::kSectionData, base::kFontSizeSetting.key, QStringLiteral("30"));
+    base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
     EXPECT_EQ(LoadWindowState(), WindowState::Normal);
     EXPECT_EQ(LoadFontSize(), 24);
 }
@@ -84,21 +84,21 @@ TEST(EnergyRulesTest, DishWithoutBaseWarnsAndSendsNothing) {
     EXPECT_TRUE(sender.commands.isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Необходимо выбрать группу!\r\r\rКод: 0"));
-    EXPECT_EQ(boxes.shown[0].icon, link::BoxIcon::Error);
+    EXPECT_EQ(boxes.shown[0].icon, base::BoxIcon::Error);
 }
 
 TEST(EnergyRulesTest, CloseQuestionEndsTheProgramOnlyOnYes) {
-    for (const link::BoxAnswer answer : {link::BoxAnswer::Yes, link::BoxAnswer::No}) {
+    for (const base::BoxAnswer answer : {base::BoxAnswer::Yes, base::BoxAnswer::No}) {
         testing::ScriptedBoxes boxes;
         boxes.answers.push_back(answer);
         testing::RecordingMainWindow mainWindow;
         const bool ended = fEnergy_Unload(boxes, mainWindow);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Закрыть всю программу?"));
-        EXPECT_EQ(boxes.shown[0].icon, link::BoxIcon::Question);
-        EXPECT_EQ(boxes.shown[0].buttons, link::BoxButtons::YesNo);
+        EXPECT_EQ(boxes.shown[0].icon, base::BoxIcon::Question);
+        EXPECT_EQ(boxes.shown[0].buttons, base::BoxButtons::YesNo);
         EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Tobrik"));
-        if (answer == link::BoxAnswer::Yes) {
+        if (answer == base::BoxAnswer::Yes) {
             EXPECT_TRUE(ended);
             EXPECT_EQ(mainWindow.calls, (QStringList{"no question", "close"}));
         } else {

@@ -13,8 +13,8 @@
 #include <QShortcut>
 #include <QTest>
 
+#include "base/settings.h"
 #include "calorie/calorie_side.h"
-#include "link/base/settings.h"
 #include "recipes/composition.h"
 #include "support/fresh_program_state.h"
 #include "support/recorders.h"
@@ -101,8 +101,8 @@ TEST_F(EnergyTest, LoadAppliesStoredSettingsSoundly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
-        link::SaveSettingValue(link::kResizeStatusSetting, QString::fromUtf8(c.state));
-        link::SaveSettingValue(link::kFontSizeSetting, QString::fromUtf8(c.font));
+        base::SaveSettingValue(base::kResizeStatusSetting, QString::fromUtf8(c.state));
+        base::SaveSettingValue(base::kFontSizeSetting, QString::fromUtf8(c.font));
         CalorieSide fresh;
         fresh.attach(sender, log, boxes, mainWindow);
         const fEnergy& window = fresh.loadWindow();
@@ -419,7 +419,7 @@ TEST_F(EnergyTest, CutEntriesOfTheComboBoxesShowTheirWholeText) {
 TEST_F(EnergyTest, FocusedControlIsRingedAtAnyFontSize) {
     for (const char* points : {"24", "1"}) {
         SCOPED_TRACE(points);
-        link::SaveSettingValue(link::kFontSizeSetting, QString::fromLatin1(points));
+        base::SaveSettingValue(base::kFontSizeSetting, QString::fromLatin1(points));
         CalorieSide fresh;
         fresh.attach(sender, log, boxes, mainWindow);
         fEnergy& window = fresh.loadWindow();
@@ -467,7 +467,7 @@ TEST_F(EnergyTest, ClosingWithNoLeavesTheProgramAndLoadsAfresh) {
     side.receiveComposition(kBorscht);
     QTest::mouseClick(ui().cAdd, Qt::LeftButton);
     QPointer<fEnergy> first = side.window();
-    boxes.answers.push_back(link::BoxAnswer::No);
+    boxes.answers.push_back(base::BoxAnswer::No);
     first->close();
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Закрыть всю программу?"));
     EXPECT_EQ(side.window(), nullptr);
@@ -487,7 +487,7 @@ TEST_F(EnergyTest, ClosingWithNoLeavesTheProgramAndLoadsAfresh) {
 
 TEST_F(EnergyTest, ClosingWithYesEndsTheProgramWithoutItsQuestion) {
     basesArrive();
-    boxes.answers.push_back(link::BoxAnswer::Yes);
+    boxes.answers.push_back(base::BoxAnswer::Yes);
     w().close();
     EXPECT_EQ(mainWindow.calls, (QStringList{"no question", "close"}));
 }
@@ -497,7 +497,7 @@ TEST_F(EnergyTest, ClosingWithYesEndsTheProgramWithoutItsQuestion) {
 TEST_F(EnergyTest, WindowClosedWhileAReplyWaitsInABoxOutlivesIt) {
     basesArrive();
     QPointer<fEnergy> window = side.window();
-    boxes.answers.push_back(link::BoxAnswer::No);
+    boxes.answers.push_back(base::BoxAnswer::No);
     bool closedInside = false;
     boxes.whileOpen = [&](const testing::ScriptedBoxes::Shown& shown) {
         if (shown.text.startsWith(QStringLiteral("Рецептура не загружена")) && !closedInside) {

@@ -278,9 +278,9 @@ TEST(NormsTest, EdgeCases) {
         EXPECT_EQ(w.energy(), c.energy);
         EXPECT_EQ(w.boxes.texts(), c.boxes);
         for (const auto& box : w.boxes.shown) {
-            EXPECT_EQ(box.icon, link::BoxIcon::None);
-            EXPECT_EQ(box.buttons, link::BoxButtons::Ok);
-            EXPECT_EQ(box.title, link::kApplicationTitle);
+            EXPECT_EQ(box.icon, base::BoxIcon::None);
+            EXPECT_EQ(box.buttons, base::BoxButtons::Ok);
+            EXPECT_EQ(box.title, base::kApplicationTitle);
         }
         if (!c.vozr.isEmpty() && c.vozr != QStringList{"old"}) {
             EXPECT_EQ(w.cVozr.selected, 0);

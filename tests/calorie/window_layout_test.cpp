@@ -13,24 +13,24 @@ TEST(WindowLayoutTest, DesignSizeGivesTheDesignedArrangement) {
         LayOutCalorieWindow(kDesignWindowWidth, kDesignWindowHeight, kDesignLayout);
     // The base list a third of 11400, the dish list 100 to its right and twice
     // as wide less 300; both 4000 less than the outer height below their top.
-    EXPECT_EQ(c.lBases, (link::TwipsRectF{0, 840, 3800, 2855}));
-    EXPECT_EQ(c.lDishes, (link::TwipsRectF{3900, 840, 7300, 2855}));
-    EXPECT_EQ(c.lFindBB, (link::TwipsRectF{0, 3745, 2340, 435}));
-    EXPECT_EQ(c.lFindD, (link::TwipsRectF{3900, 3745, 2340, 435}));
+    EXPECT_EQ(c.lBases, (base::TwipsRectF{0, 840, 3800, 2855}));
+    EXPECT_EQ(c.lDishes, (base::TwipsRectF{3900, 840, 7300, 2855}));
+    EXPECT_EQ(c.lFindBB, (base::TwipsRectF{0, 3745, 2340, 435}));
+    EXPECT_EQ(c.lFindD, (base::TwipsRectF{3900, 3745, 2340, 435}));
     // Top row: lKFA, a 30-twip gap, then cKFA, lVozr, cVozr without gaps.
-    EXPECT_EQ(c.cKFA, (link::TwipsRectF{3075, 120, 2895, 675}));
-    EXPECT_EQ(c.lVozr, (link::TwipsRectF{5970, 240, 1800, 555}));
-    EXPECT_EQ(c.cVozr, (link::TwipsRectF{7770, 120, 2895, 675}));
+    EXPECT_EQ(c.cKFA, (base::TwipsRectF{3075, 120, 2895, 675}));
+    EXPECT_EQ(c.lVozr, (base::TwipsRectF{5970, 240, 1800, 555}));
+    EXPECT_EQ(c.cVozr, (base::TwipsRectF{7770, 120, 2895, 675}));
     // The report buttons stacked upwards from 200 / 700 off the lower right.
-    EXPECT_EQ(c.cPrint, (link::TwipsRectF{7705, 6260, 3495, 735}));
-    EXPECT_EQ(c.cClearall, (link::TwipsRectF{7705, 5525, 3495, 735}));
-    EXPECT_EQ(c.cAdd, (link::TwipsRectF{7705, 4790, 3495, 735}));
+    EXPECT_EQ(c.cPrint, (base::TwipsRectF{7705, 6260, 3495, 735}));
+    EXPECT_EQ(c.cClearall, (base::TwipsRectF{7705, 5525, 3495, 735}));
+    EXPECT_EQ(c.cAdd, (base::TwipsRectF{7705, 4790, 3495, 735}));
     // The portion row under the echo, the composition under it; lHS measures
     // its width from its design left (120) at this first resize.
-    EXPECT_EQ(c.lOut, (link::TwipsRectF{0, 4280, 1365, 555}));
-    EXPECT_EQ(c.tOut, (link::TwipsRectF{1365, 4280, 1815, 615}));
-    EXPECT_EQ(c.cClear, (link::TwipsRectF{3180, 4290, 495, 615}));
-    EXPECT_EQ(c.lHS, (link::TwipsRectF{0, 4915, 7485, 2000}));
+    EXPECT_EQ(c.lOut, (base::TwipsRectF{0, 4280, 1365, 555}));
+    EXPECT_EQ(c.tOut, (base::TwipsRectF{1365, 4280, 1815, 615}));
+    EXPECT_EQ(c.cClear, (base::TwipsRectF{3180, 4290, 495, 615}));
+    EXPECT_EQ(c.lHS, (base::TwipsRectF{0, 4915, 7485, 2000}));
     // Nothing moves what no rule names.
     EXPECT_EQ(c.lKFA, kDesignLayout.lKFA);
     EXPECT_EQ(c.cMan, kDesignLayout.cMan);

@@ -23,12 +23,12 @@
 #include <functional>
 #include <iostream>
 
-#include "link/base/qt_boxes.h"
-#include "link/base/russian_translation.h"
-#include "link/base/shown_text.h"
+#include "base/qt_boxes.h"
+#include "base/russian_translation.h"
+#include "base/shown_text.h"
 #include "support/test_paths.h"
 
-namespace kormilus::link {
+namespace kormilus::base {
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -349,4 +349,4 @@ TEST_F(BoxesFrameTest, ABoxGoesWithItsWindow) {
 }
 
 }  // namespace
-}  // namespace kormilus::link
+}  // namespace kormilus::base

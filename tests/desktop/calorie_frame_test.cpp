@@ -11,16 +11,16 @@
 #include <QScreen>
 #include <QTest>
 
+#include "base/settings.h"
 #include "calorie/calorie_side.h"
 #include "calorie/window_layout.h"
-#include "link/base/settings.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::calorie {
 namespace {
 
-class NoMainWindow : public link::MainWindowControl {
+class NoMainWindow : public base::MainWindowControl {
 public:
     void setUnloadQuestion(bool) override {}
     void closeMainWindow() override {}
@@ -32,8 +32,8 @@ protected:
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             GTEST_SKIP() << "needs an X display with a window manager (calorie_frame.sh)";
         }
-        link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
-        link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
+        base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
+        base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
         side.attach(sender, log, boxes, mainWindow);
         side.form_Bases_Bl(QStringLiteral("Первые блюда<EB>Салаты"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(side.window()));

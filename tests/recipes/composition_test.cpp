@@ -256,8 +256,8 @@ TEST_F(CompositionTest, RecordsThatCannotBeShown) {
         EXPECT_EQ(w.tOut, "5");
         EXPECT_EQ(w.lHS, "last");
         EXPECT_EQ(w.boxes.texts(), QStringList({c.box, c.box}));
-        EXPECT_EQ(w.boxes.shown[0].icon, link::BoxIcon::Error);
-        EXPECT_EQ(w.boxes.shown[0].title, link::kErrorBoxTitle);
+        EXPECT_EQ(w.boxes.shown[0].icon, base::BoxIcon::Error);
+        EXPECT_EQ(w.boxes.shown[0].title, base::kErrorBoxTitle);
     }
 }
 
@@ -308,9 +308,9 @@ TEST_F(CompositionTest, AddingWithoutARecord) {
     ASSERT_EQ(window.boxes.shown.size(), 1u);
     const auto& box = window.boxes.shown[0];
     EXPECT_EQ(box.text, "Не загружена рецептура!");
-    EXPECT_EQ(box.icon, link::BoxIcon::None);
-    EXPECT_EQ(box.buttons, link::BoxButtons::Ok);
-    EXPECT_EQ(box.title, link::kApplicationTitle);
+    EXPECT_EQ(box.icon, base::BoxIcon::None);
+    EXPECT_EQ(box.buttons, base::BoxButtons::Ok);
+    EXPECT_EQ(box.title, base::kApplicationTitle);
     EXPECT_EQ(window.cAdd, kDesigned);
     EXPECT_TRUE(list.isEmpty());
 }

@@ -119,7 +119,7 @@ TEST(FormBasesTest, BaseListReplies) {
         ASSERT_EQ(static_cast<int>(boxes.shown.size()), c.boxes);
         for (const auto& box : boxes.shown) {
             EXPECT_EQ(box.text, errorBox);
-            EXPECT_EQ(box.icon, link::BoxIcon::Error);
+            EXPECT_EQ(box.icon, base::BoxIcon::Error);
         }
         // The window comes to the front in every case, after the list is done.
         EXPECT_EQ(window.events, QStringList({"show", "focus"}));

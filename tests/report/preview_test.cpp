@@ -182,9 +182,9 @@ TEST_F(PreviewTest, EmptyListShowsTheMessageOnceThenTheHeadingAlone) {
     fPreView preview(report, boxes, optionsWith({}));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Не выбраны рецептуры!"));
-    EXPECT_EQ(boxes.shown[0].icon, link::BoxIcon::None);
-    EXPECT_EQ(boxes.shown[0].buttons, link::BoxButtons::Ok);
-    EXPECT_EQ(boxes.shown[0].title, link::kApplicationTitle);
+    EXPECT_EQ(boxes.shown[0].icon, base::BoxIcon::None);
+    EXPECT_EQ(boxes.shown[0].buttons, base::BoxButtons::Ok);
+    EXPECT_EQ(boxes.shown[0].title, base::kApplicationTitle);
 
     const QString text = printToPdf(preview.page(), folder.filePath(QStringLiteral("empty.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Расчет калорийности")));

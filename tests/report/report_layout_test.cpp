@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 #include "recording_surface.h"
 #include "report/form_kkal.h"
 #include "report/report_format.h"
@@ -248,7 +248,7 @@ TEST(ReportFormatTest, RussianLongDateWithoutWeekday) {
 TEST(ReportFormatTest, RoundHalfEven) {
     const double cases[][2] = {{1234.5, 1234}, {1235.5, 1236}, {-1.5, -2},   {-2.5, -2},
                                {2.4, 2},       {2.6, 3},       {154.78, 155}};
-    for (const auto& c : cases) EXPECT_EQ(link::roundHalfEven(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(base::roundHalfEven(c[0]), c[1]) << c[0];
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST(ArrowKeyTest, StepsClampToTheLimits) {
 
 TEST(ResizeLayoutTest, MaximizedOnAWideScreen) {
     const PreviewLayout layout = resizeLayout(19200, 12000, 480, 255, 255, 15, 15);
-    EXPECT_EQ(layout.piBack, (link::TwipsRect{75, 480, 19050, 11370}));
-    EXPECT_EQ(layout.vs, (link::TwipsRect{18765, 0, 255, 10740}));
-    EXPECT_EQ(layout.hs, (link::TwipsRect{0, 10755, 18765, 255}));
+    EXPECT_EQ(layout.piBack, (base::TwipsRect{75, 480, 19050, 11370}));
+    EXPECT_EQ(layout.vs, (base::TwipsRect{18765, 0, 255, 10740}));
+    EXPECT_EQ(layout.hs, (base::TwipsRect{0, 10755, 18765, 255}));
 }
 
 TEST(ResizeLayoutTest, HorizontalPixelForTheBottomMarginVerticalForTheBar) {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/cp1251.h"
+#include "base/protocol.h"
 #include "demo_server.h"
-#include "link/base/cp1251.h"
-#include "link/base/protocol.h"
 #include "support/test_paths.h"
 
 namespace kormilus::server {
@@ -34,7 +34,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
     return true;
 }
 
-QByteArray wire(const QString& text) { return link::encodeCp1251(text) + kMarker; }
+QByteArray wire(const QString& text) { return base::encodeCp1251(text) + kMarker; }
 
 // A client of the protocol over a real loopback connection.
 class Client {
@@ -164,8 +164,8 @@ TEST_F(DemoServerTest, ServesManyClientsAtOnce) {
     for (int i = 0; i < kClients; ++i) {
         SCOPED_TRACE(i);
         const QByteArray reply = clients[i]->replies(1);
-        EXPECT_EQ(reply, expected(link::decodeCp1251(requests[i].chopped(3))));
-        EXPECT_TRUE(link::decodeCp1251(reply).contains(
+        EXPECT_EQ(reply, expected(base::decodeCp1251(requests[i].chopped(3))));
+        EXPECT_TRUE(base::decodeCp1251(reply).contains(
             QStringLiteral("<Str>Синтетическое блюдо №%1<Sc>").arg(i + 1)));
     }
 
@@ -211,8 +211,8 @@ TEST(DemoServerBinaryTest, ListensOnAFreePortAndServesTheSyntheticBase) {
     ASSERT_TRUE(client.connected());
     client.send(wire("$GetDishTables") + wire("$GetDishes=Синтетическая база") +
                 wire("$Mess=проверка связи"));
-    const QString replies = link::decodeCp1251(client.replies(2));
-    const QStringList parts = replies.split(link::EndMarker);
+    const QString replies = base::decodeCp1251(client.replies(2));
+    const QStringList parts = replies.split(base::EndMarker);
     ASSERT_EQ(parts.size(), 3);
     EXPECT_TRUE(parts[0].endsWith(QStringLiteral("<EB>Синтетическая база<TB>5")));
     ASSERT_TRUE(parts[1].startsWith(QStringLiteral("$Dishes=")));

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "link/base/cp1251.h"
+#include "base/cp1251.h"
 #include "message_framer.h"
 #include "recipe_service.h"
 #include "support/test_paths.h"
@@ -30,7 +30,7 @@ RecipeService fixtureService() {
 QString replyText(const QByteArray& reply) {
     EXPECT_TRUE(reply.endsWith(kMarker));
     EXPECT_EQ(reply.indexOf(kMarker), reply.size() - 3);
-    return link::decodeCp1251(QByteArrayView(reply).chopped(3));
+    return base::decodeCp1251(QByteArrayView(reply).chopped(3));
 }
 
 TEST(RecipeServiceTest, EachCommandGetsItsReply) {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "link/base/settings.h"
+#include "base/settings.h"
 #include "recipes/composition.h"
 
 namespace kormilus::testing {
@@ -21,8 +21,8 @@ namespace kormilus::testing {
 class FreshProgramState : public ::testing::Test {
 protected:
     FreshProgramState() {
-        link::SaveSettingValue(link::kResizeStatusSetting, QStringLiteral("0"));
-        link::SaveSettingValue(link::kFontSizeSetting, QStringLiteral("24"));
+        base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
+        base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
         recipes::CurrentComposition().clear();
     }
     void TearDown() override {

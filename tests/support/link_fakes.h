@@ -13,10 +13,10 @@
 #include <ostream>
 #include <vector>
 
-#include "link/base/cp1251.h"
-#include "link/base/services.h"
-#include "link/wire/connection_controller.h"
-#include "link/wire/socket.h"
+#include "base/cp1251.h"
+#include "base/services.h"
+#include "link/connection_controller.h"
+#include "link/socket.h"
 #include "support/print_to.h"
 #include "support/recorders.h"
 
@@ -61,10 +61,10 @@ public:
 };
 
 // Everything the link touches outside itself, written into one journal.
-class Journal : public link::ServerLog,
+class Journal : public base::ServerLog,
                 public RecordingReplies,
                 public link::ConnectionView,
-                public link::TrayMenuItems {
+                public base::TrayMenuItems {
 public:
     Journal() : RecordingReplies(entries) {}
 
@@ -83,8 +83,8 @@ public:
     void setConnectEnabled(bool enabled) override { cCon = enabled; }
     void setDisconnectEnabled(bool enabled) override { cDisCon = enabled; }
     void EnableMenuItem(int index, bool enabled) override {
-        if (index == link::kMenuItemOn) itemOn = enabled;
-        if (index == link::kMenuItemOff) itemOff = enabled;
+        if (index == base::kMenuItemOn) itemOn = enabled;
+        if (index == base::kMenuItemOff) itemOff = enabled;
     }
 
     // cCon, cDisCon, item 4, item 5 as "1" or "0", e.g. "0101".
@@ -104,7 +104,7 @@ public:
     bool itemOff = true;
 };
 
-inline QByteArray wire(const QString& text) { return link::encodeCp1251(text); }
+inline QByteArray wire(const QString& text) { return base::encodeCp1251(text); }
 
 // Runs a real event loop, as a modal box does, until done() or the time limit.
 inline bool spinUntil(const std::function<bool()>& done, int limitMs = 5000) {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <ostream>
 
-#include "link/base/twips.h"
+#include "base/twips.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -24,7 +24,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '}';
 }
 
-namespace kormilus::link {
+namespace kormilus::base {
 
 // Found by the test framework through the argument's namespace.
 template <class T>
@@ -32,4 +32,4 @@ void PrintTo(const BasicTwipsRect<T>& r, std::ostream* os) {
     *os << "{" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << "}";
 }
 
-}  // namespace kormilus::link
+}  // namespace kormilus::base

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "link/base/boxes.h"
+#include "base/boxes.h"
 
 namespace kormilus::testing {
 
 // Boxes that only count: a fuzz run must never wait for an answer.
-class QuietBoxes : public link::Boxes {
+class QuietBoxes : public base::Boxes {
 public:
-    link::BoxAnswer message(const QString&, link::BoxIcon, link::BoxButtons,
+    base::BoxAnswer message(const QString&, base::BoxIcon, base::BoxButtons,
                             const QString&) override {
         ++shown;
-        return link::BoxAnswer::Ok;
+        return base::BoxAnswer::Ok;
     }
     QString input(const QString&, const QString&) override { return QString(); }
     int shown = 0;

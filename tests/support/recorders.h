@@ -2,19 +2,19 @@
 
 #include <QStringList>
 
-#include "link/base/services.h"
+#include "base/services.h"
 
 namespace kormilus::testing {
 
 // Records every log line.
-class RecordingLog : public link::ServerLog {
+class RecordingLog : public base::ServerLog {
 public:
     void AddToLog(const QString& line) override { lines << line; }
     QStringList lines;
 };
 
 // Records every command instead of sending it.
-class RecordingSender : public link::CommandSender {
+class RecordingSender : public base::CommandSender {
 public:
     void SendCommand(const QString& command) override { commands << command; }
     QStringList commands;
@@ -24,7 +24,7 @@ public:
 // "dishes:<payload>", "composition:<record>" or "norms:<payload>": into its own
 // list, or into a journal it shares with other recorders, so that a test sees
 // the order of everything.
-class RecordingReplies : public link::ReplyTarget {
+class RecordingReplies : public base::ReplyTarget {
 public:
     RecordingReplies() : m_journal(replies) {}
     explicit RecordingReplies(QStringList& journal) : m_journal(journal) {}
@@ -51,7 +51,7 @@ private:
 };
 
 // Records what the calorie side asks of the main window.
-class RecordingMainWindow : public link::MainWindowControl {
+class RecordingMainWindow : public base::MainWindowControl {
 public:
     void setUnloadQuestion(bool ask) override { calls << (ask ? "ask" : "no question"); }
     void closeMainWindow() override { calls << "close"; }

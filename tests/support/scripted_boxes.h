@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/base/boxes.h"
+#include "base/boxes.h"
 
 namespace kormilus::testing {
 
@@ -14,29 +14,29 @@ namespace kormilus::testing {
 // the next queued answer (No when none is queued), an input box the next queued
 // text (empty, as if cancelled, when none is queued). whileOpen runs while a box
 // is "open", to stand for events the nested loop of a real box would deliver.
-class ScriptedBoxes : public link::Boxes {
+class ScriptedBoxes : public base::Boxes {
 public:
     struct Shown {
         QString text;
-        link::BoxIcon icon;
-        link::BoxButtons buttons;
+        base::BoxIcon icon;
+        base::BoxButtons buttons;
         QString title;
     };
 
-    link::BoxAnswer message(const QString& text, link::BoxIcon icon, link::BoxButtons buttons,
+    base::BoxAnswer message(const QString& text, base::BoxIcon icon, base::BoxButtons buttons,
                             const QString& title) override {
         shown.push_back({text, icon, buttons, title});
         if (whileOpen) {
             auto hook = whileOpen;
             hook(shown.back());
         }
-        if (buttons == link::BoxButtons::Ok) {
-            return link::BoxAnswer::Ok;
+        if (buttons == base::BoxButtons::Ok) {
+            return base::BoxAnswer::Ok;
         }
         if (answers.empty()) {
-            return link::BoxAnswer::No;
+            return base::BoxAnswer::No;
         }
-        const link::BoxAnswer answer = answers.front();
+        const base::BoxAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }
@@ -58,7 +58,7 @@ public:
     }
 
     std::vector<Shown> shown;
-    std::deque<link::BoxAnswer> answers;
+    std::deque<base::BoxAnswer> answers;
     std::deque<QString> inputs;
     QStringList prompts;
     std::function<void(const Shown&)> whileOpen;

@@ -1,0 +1,74 @@
+#include "link/reply_routing.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kormilus::link {
+namespace {
+
+struct PrefixRule {
+    QStringView prefix;
+    ReplyKind kind;
+    bool wholeMessage;
+};
+
+constexpr std::array<PrefixRule, 7> kRules = {{
+    {u"$Mess=", ReplyKind::Message, false},
+    {u"$BB=", ReplyKind::Bases, false},
+    {u"$HSDishes=", ReplyKind::Composition, false},
+    {u"$Dishes=", ReplyKind::Dishes, false},
+    {u"$No_Fiz_NormDB", ReplyKind::NoNormsDatabase, true},
+    {u"$Man_Norm=", ReplyKind::ManNorms, false},
+    {u"$Girl_Norm=", ReplyKind::GirlNorms, false},
+}};
+
+char16_t asciiUpper(char16_t ch) { return ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch; }
+
+// The replies are compared upper-cased. The prefixes are ASCII, and no other
+// character that Windows-1251 can carry upper-cases to an ASCII letter, so
+// upper-casing the ASCII letters alone gives the same answer.
+// A head one longer than every prefix holds each prefix rule's answer, and
+// tells a whole-message rule's message from a longer one.
+static_assert(std::all_of(kRules.begin(), kRules.end(), [](const PrefixRule& rule) {
+    return rule.prefix.size() < kReplyKindHeadChars;
+}));
+
+bool startsWithUpperCased(QStringView text, QStringView prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (asciiUpper(text[i].unicode()) != asciiUpper(prefix[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool matches(const PrefixRule& rule, QStringView message) {
+    return rule.wholeMessage
+               ? message.size() == rule.prefix.size() && startsWithUpperCased(message, rule.prefix)
+               : startsWithUpperCased(message, rule.prefix);
+}
+
+}  // namespace
+
+RoutedReply RouteServerReply(QString message) {
+    for (const PrefixRule& rule : kRules) {
+        if (matches(rule, message)) {
+            // Removing from the front of an unshared string moves no characters.
+            message.remove(0, rule.prefix.size());
+            return {rule.kind, std::move(message)};
+        }
+    }
+    return {ReplyKind::Unknown, std::move(message)};
+}
+
+ReplyKind ReplyKindOf(QStringView message) {
+    for (const PrefixRule& rule : kRules) {
+        if (matches(rule, message)) return rule.kind;
+    }
+    return ReplyKind::Unknown;
+}
+
+}  // namespace kormilus::link
