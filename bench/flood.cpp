@@ -160,8 +160,8 @@ public:
         m_server.acceptInBackground();
         main_window::FeatOptions options;
         options.endProgram = [] {};
-        options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"),
-                                                    QString::number(m_server.port())};
+        options.server =
+            base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
         m_feat = std::make_unique<ProbedFeat>(m_side, std::move(options));
         m_side.attach(m_feat->sender(), *m_feat, m_feat->boxes(), *m_feat);
         m_feat->Form_Load();

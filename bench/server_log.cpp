@@ -214,8 +214,8 @@ void floodTable(int count, qsizetype bytes) {
     NoReplies replies;
     main_window::FeatOptions options;
     options.endProgram = [] {};
-    options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"),
-                                                QString::number(ntohs(address.sin_port))};
+    options.server =
+        base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port))};
     auto feat = std::make_unique<WatchedFeat>(replies, std::move(options));
     feat->show();
     QCoreApplication::processEvents();

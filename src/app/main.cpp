@@ -26,7 +26,7 @@ namespace {
 using namespace kormilus;
 
 // Takes the address of --server, or reports it as wrong: false then.
-bool takeServer(const QString& value, std::optional<main_window::ServerAddress>& server) {
+bool takeServer(const QString& value, std::optional<base::ServerAddress>& server) {
     server = app::parseServerAddress(value);
     if (!server) {
         std::fprintf(stderr, "%s\n",
@@ -44,7 +44,7 @@ bool takeServer(const QString& value, std::optional<main_window::ServerAddress>&
 std::optional<int> readCommandLine(int argc, char* argv[], main_window::FeatOptions& options) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    std::optional<main_window::ServerAddress> commandLine;
+    std::optional<base::ServerAddress> commandLine;
     std::optional<QCoreApplication> probe;
     if (const std::optional<QString> server = app::usualStartServer(arguments)) {
         // The usual start: no second application object (and no second

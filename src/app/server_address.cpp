@@ -14,36 +14,35 @@ bool isPort(const QString& port) {
     return number >= 1 && number <= 65535;
 }
 
-std::optional<main_window::ServerAddress> usable(const base::StoredServerAddress& stored) {
+std::optional<base::ServerAddress> usable(const base::StoredServerAddress& stored) {
     if (!stored.host) return std::nullopt;
     const QString host = stored.host->trimmed();
-    const QString port = stored.port ? stored.port->trimmed() : main_window::kDefaultServerPort;
+    const QString port = stored.port ? stored.port->trimmed() : base::kDefaultServerPort;
     if (!isHost(host) || !isPort(port)) return std::nullopt;
-    return main_window::ServerAddress{host, port};
+    return base::ServerAddress{host, port};
 }
 
 }  // namespace
 
-std::optional<main_window::ServerAddress> parseServerAddress(const QString& text) {
+std::optional<base::ServerAddress> parseServerAddress(const QString& text) {
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0) return std::nullopt;
     QString host = text.left(colon);
     const QString port = text.mid(colon + 1);
     if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
     if (!isHost(host) || !isPort(port)) return std::nullopt;
-    return main_window::ServerAddress{host, port};
+    return base::ServerAddress{host, port};
 }
 
-ChosenServerAddress chooseServerAddress(
-    const std::optional<main_window::ServerAddress>& commandLine,
-    const base::StoredServerAddress& lastConnection, const base::StoredServerAddress& preset) {
+ChosenServerAddress chooseServerAddress(const std::optional<base::ServerAddress>& commandLine,
+                                        const base::StoredServerAddress& lastConnection,
+                                        const base::StoredServerAddress& preset) {
     if (commandLine) return {*commandLine, ServerAddressSource::CommandLine};
     if (const auto address = usable(lastConnection)) {
         return {*address, ServerAddressSource::LastConnection};
     }
     if (const auto address = usable(preset)) return {*address, ServerAddressSource::Preset};
-    return {{main_window::kDefaultServerHost, main_window::kDefaultServerPort},
-            ServerAddressSource::Default};
+    return {{base::kDefaultServerHost, base::kDefaultServerPort}, ServerAddressSource::Default};
 }
 
 std::optional<QString> usualStartServer(const QStringList& arguments) {

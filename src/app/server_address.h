@@ -5,13 +5,12 @@
 #include <optional>
 
 #include "base/settings.h"
-#include "main_window/main_window_logic.h"
 
 namespace kormilus::app {
 
 // The server address given on the command line as HOST:PORT (an IPv6 host in
 // brackets). The port must be a number from 1 to 65535.
-std::optional<main_window::ServerAddress> parseServerAddress(const QString& text);
+std::optional<base::ServerAddress> parseServerAddress(const QString& text);
 
 // Which server the client starts with. A site is set up once: the
 // administrator's preset for all users in the system-wide settings, the
@@ -19,7 +18,7 @@ std::optional<main_window::ServerAddress> parseServerAddress(const QString& text
 // --server for one start.
 enum class ServerAddressSource { CommandLine, LastConnection, Preset, Default };
 struct ChosenServerAddress {
-    main_window::ServerAddress address;
+    base::ServerAddress address;
     ServerAddressSource source;
 };
 
@@ -29,9 +28,9 @@ struct ChosenServerAddress {
 // without a port means port 400. A store that is not usable is passed over as
 // if it were empty, so a mistyped file never leaves the client without an
 // address.
-ChosenServerAddress chooseServerAddress(
-    const std::optional<main_window::ServerAddress>& commandLine,
-    const base::StoredServerAddress& lastConnection, const base::StoredServerAddress& preset);
+ChosenServerAddress chooseServerAddress(const std::optional<base::ServerAddress>& commandLine,
+                                        const base::StoredServerAddress& lastConnection,
+                                        const base::StoredServerAddress& preset);
 
 // The usual start is read without the command-line parser, which needs an
 // application object of its own: no arguments (an empty text), or only

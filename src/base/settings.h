@@ -63,6 +63,16 @@ inline const SettingKey kServerPortSetting{kSectionData, QStringLiteral("Server.
 QString GetSettingValue(const SettingKey& setting);
 void SaveSettingValue(const SettingKey& setting, const QString& value);
 
+// The server address that presets tIP and tPort.
+struct ServerAddress {
+    QString host;
+    QString port;
+};
+// The server when nothing names one: this machine, on the product's port. The
+// port also stands for a stored address that has none.
+inline const QString kDefaultServerHost = QStringLiteral("127.0.0.1");
+inline const QString kDefaultServerPort = QStringLiteral("400");
+
 // The two texts of the address in one store, absent where a key has no value.
 struct StoredServerAddress {
     std::optional<QString> host;

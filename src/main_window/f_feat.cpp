@@ -75,8 +75,8 @@ fFeat::fFeat(base::ReplyTarget& replies, FeatOptions options, QWidget* parent)
     designed.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     designed.setPointSize(8);
     setFont(designed);
-    const ServerAddress server =
-        options.server.value_or(ServerAddress{kDefaultServerHost, kDefaultServerPort});
+    const base::ServerAddress server = options.server.value_or(
+        base::ServerAddress{base::kDefaultServerHost, base::kDefaultServerPort});
     if (options.deferControls) {
         m_unbuilt = Unbuilt{server.host, server.port, {}};
         return;

@@ -9,6 +9,7 @@
 
 #include "base/boxes.h"
 #include "base/services.h"
+#include "base/settings.h"
 #include "link/command_sender.h"
 #include "link/connection_controller.h"
 #include "link/qt_socket.h"
@@ -37,7 +38,7 @@ struct FeatOptions {
     // Ends the program at once. Empty: hide every window and leave the event
     // loop, so that no other window's close handler runs.
     std::function<void()> endProgram;
-    std::optional<ServerAddress> server;  // presets tIP and tPort (--server)
+    std::optional<base::ServerAddress> server;  // presets tIP and tPort (--server)
     std::chrono::milliseconds connectTimeout = link::QtSocket::kConnectTimeout;
     // The controls are made only once the start's connection attempt has been
     // answered, or earlier when the window is shown: the first text box loads

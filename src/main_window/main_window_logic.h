@@ -25,8 +25,6 @@ ProgramVersion programVersion();
 
 inline const QString kMainWindowCaption = QStringLiteral("Клиент");
 inline const QString kLogHeader = QStringLiteral("Лог сервера:\r\n");
-inline const QString kDefaultServerHost = QStringLiteral("127.0.0.1");
-inline const QString kDefaultServerPort = QStringLiteral("400");
 
 inline const QString kExitQuestion = QStringLiteral("Выходим. Уверены?");
 inline const QString kExitTitle = QStringLiteral("Сервер рецептур");
@@ -63,12 +61,6 @@ std::optional<double> readFontSize(const QString& text, const QLocale& locale = 
 // What the box shows for a stored value: the number written back in the
 // locale (without digit grouping), or "24" when the value is no number.
 QString fontSizeToShow(const QString& stored, const QLocale& locale = QLocale());
-
-// The server address that presets tIP and tPort.
-struct ServerAddress {
-    QString host;
-    QString port;
-};
 
 // The main window's operations the rules use.
 class MainWindowShell {

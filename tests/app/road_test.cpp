@@ -109,7 +109,7 @@ protected:
         main_window::FeatOptions options;
         options.boxes = &boxes;
         options.endProgram = [this] { ++ended; };
-        options.server = main_window::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
         feat = std::make_unique<main_window::fFeat>(side, std::move(options));
         side.attach(feat->sender(), *feat, feat->boxes(), *feat);
         feat->Form_Load();

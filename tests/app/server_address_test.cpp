@@ -45,12 +45,12 @@ TEST(ServerAddressTest, PrecedenceCommandLineThenLastConnectionThenPresetThenDef
         if (port) result.port = QString::fromUtf8(port);
         return result;
     };
-    const std::optional<main_window::ServerAddress> none;
-    const std::optional<main_window::ServerAddress> given =
-        main_window::ServerAddress{u"cli.host"_qs, u"4100"_qs};
+    const std::optional<base::ServerAddress> none;
+    const std::optional<base::ServerAddress> given =
+        base::ServerAddress{u"cli.host"_qs, u"4100"_qs};
     struct Case {
         const char* name;
-        std::optional<main_window::ServerAddress> commandLine;
+        std::optional<base::ServerAddress> commandLine;
         base::StoredServerAddress last;
         base::StoredServerAddress preset;
         const char* host;

@@ -121,7 +121,7 @@ protected:
             options.tray = std::move(fake);
         }
         options.endProgram = [this] { ++ended; };
-        options.server = ServerAddress{QStringLiteral("127.0.0.1"), port()};
+        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), port()};
         return std::make_unique<fFeat>(replies, std::move(options));
     }
     QString port() const { return QString::number(server.serverPort()); }
@@ -645,7 +645,7 @@ TEST_F(MainWindowTest, EndingTheProgramLeavesTheLoopWithoutOtherWindowsCloseQues
     FeatOptions options;
     options.boxes = &boxes;
     options.tray = std::make_unique<FakeDesktopTray>(true);
-    options.server = ServerAddress{QStringLiteral("127.0.0.1"), port()};
+    options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), port()};
     fFeat feat(replies, std::move(options));
     feat.Form_Load();
     WindowWithQuestion calorie;
