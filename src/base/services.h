@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// The small interfaces through which the subsystems reach the server link.
-// The main window implements them; tests use recording fakes.
+// The small interfaces through which the subsystems reach one another without
+// depending on each other. The main window fFeat is the server log and the
+// main window control, the link's SocketCommandSender sends commands, the main
+// window's rules (MainWindowLogic) hold the tray menu items, and the calorie
+// side (CalorieSide) is where the replies go; tests use recording fakes.
 namespace kormilus::base {
 
 // The server log of the main window.
