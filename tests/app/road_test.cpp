@@ -18,9 +18,9 @@
 #include "calorie/calorie_side.h"
 #include "main_window/f_feat.h"
 #include "report/f_pre_view.h"
-#include "support/fresh_program_state.h"
 #include "support/scripted_boxes.h"
 #include "support/test_paths.h"
+#include "support/widgets/fresh_program_state.h"
 #include "text_recorder.h"
 
 namespace kormilus {

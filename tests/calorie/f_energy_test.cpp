@@ -16,10 +16,10 @@
 #include "base/settings.h"
 #include "calorie/calorie_side.h"
 #include "recipes/composition.h"
-#include "support/fresh_program_state.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
-#include "support/tooltips.h"
+#include "support/widgets/fresh_program_state.h"
+#include "support/widgets/tooltips.h"
 
 namespace kormilus::calorie {
 namespace {

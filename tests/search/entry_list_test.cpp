@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "support/tooltips.h"
+#include "support/widgets/tooltips.h"
 
 namespace kormilus::search {
 namespace {
