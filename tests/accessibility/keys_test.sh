@@ -3,6 +3,7 @@
 # active, then with the Russian one. Run under dbus-run-session.
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tests/accessibility/session.sh
 source "$HERE/session.sh"
 desk_start_x 1280x1024x24
 desk_start_openbox

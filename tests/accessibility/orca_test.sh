@@ -6,6 +6,7 @@
 # under dbus-run-session.
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tests/accessibility/session.sh
 source "$HERE/session.sh"
 desk_need orca speech-dispatcher
 desk_start_x 1280x1024x24

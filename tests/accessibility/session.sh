@@ -4,7 +4,8 @@
 # KORMILUS_BIN_DIR and DESK_ARTIFACTS; the scripts run under dbus-run-session.
 # shellcheck shell=bash
 
-source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell/lib.sh"
 desk_begin "$(basename "$0" .sh)"
 
 # The client with assistive technology on; without a tray host its main window

@@ -2,6 +2,7 @@
 # A real AT-SPI client reads the client's windows: run under dbus-run-session.
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tests/accessibility/session.sh
 source "$HERE/session.sh"
 desk_start_x 1280x1024x24
 desk_start_openbox

@@ -3,7 +3,8 @@
 # followed at once by a list of bases: on a real display with openbox the whole
 # client handles the list while its box is open (the box is a mapped window).
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin box_replies
 desk_start_x
 desk_start_openbox

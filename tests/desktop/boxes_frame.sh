@@ -4,7 +4,8 @@
 # its window or above all (boxes_frame_test). The screenshots are left for a
 # person to look at.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin boxes_frame
 desk_start_x 1280x1024x24
 desk_start_openbox

@@ -2,7 +2,8 @@
 # The calorie window's layout under openbox: opened at its designed outer
 # size, laid out for the real frame, and again after maximizing and restoring.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin calorie_frame
 desk_start_x
 desk_start_openbox

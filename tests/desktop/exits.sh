@@ -5,7 +5,8 @@
 # the end of the program while a preview is open. Each end has status 0 and
 # takes the tray icon with it.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin exits
 desk_start_desktop
 desk_start_server

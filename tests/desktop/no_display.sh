@@ -4,7 +4,8 @@
 # beside a live DISPLAY starts on X11 without a word from Qt; --help and
 # --version still work.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin no_display
 run_bare() {  # the client with no session at all; output and status
     local status=0

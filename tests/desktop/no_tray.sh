@@ -2,7 +2,8 @@
 # No tray host at all: the main window stays reachable, minimized on the
 # window manager's side instead of hidden, and the program still ends cleanly.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin no_tray
 desk_start_x
 desk_start_bus

@@ -3,7 +3,8 @@
 # program, which brings its window forward, and ends with status 0; a start on
 # another display is a program of its own.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin one_instance
 desk_start_desktop
 desk_start_server

@@ -7,7 +7,8 @@
 # instance whose descriptors run out on idle connections stays the one later
 # starts find.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin other_user
 desk_need setpriv prlimit /usr/bin/python3
 if [ "$(id -u)" -ne 0 ]; then

@@ -5,7 +5,8 @@
 # black on white under a dark and under a high-contrast palette (qt6ct), on
 # screen and in the saved PDF, while the controls around it follow the theme.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin report_page
 desk_need pdftotext pdftoppm
 faketime_lib="$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -1 || true)"

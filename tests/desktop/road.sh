@@ -4,7 +4,8 @@
 # is saved as a PDF through the dialog the client shows; with a CUPS queue in
 # KORMILUS_CUPS_QUEUE it is printed there as well (cups-pdf).
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin road
 desk_start_desktop
 desk_start_server

@@ -3,7 +3,8 @@
 # the box shows the newest lines, scrolls back and to the end again, takes
 # typing, and Tab moves the focus on to the next control.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_need python3
 desk_begin server_log
 desk_start_desktop

@@ -4,7 +4,8 @@
 # quietly with status 0: no question, no window mapped after, the icon gone,
 # the settings in their file. (Log-off from a real session: xfce_logoff.)
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 # The client is to say nothing; under the sanitizers their runtime would list
 # the known leaks it was told to pass over.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"

@@ -4,7 +4,8 @@
 # once the tray is there the icon embeds and «Клиент» hides, as when the tray
 # was there from the start. The icon then works as usual.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin tray_later
 desk_start_x
 desk_start_bus

@@ -2,7 +2,8 @@
 # Start-up into the tray, and every tray menu command by mouse and by keyboard,
 # with the items' states connected and disconnected.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "$0")/../support/shell/lib.sh"
 desk_begin tray_menu
 desk_start_desktop
 desk_start_server

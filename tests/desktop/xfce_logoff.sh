@@ -6,6 +6,7 @@
 set -euo pipefail
 # The library of the tray host tests: the desktop suite's, and the settings of
 # an Xfce login under test.
+# shellcheck source=tests/hosts/common.sh
 source "$(dirname "$0")/../hosts/common.sh"
 # The client is to say nothing; under the sanitizers their runtime would list
 # the known leaks it was told to pass over.

@@ -1,29 +1,12 @@
-# Shared by the tray host scripts: a private session bus configuration, the
-# StatusNotifierItem protocol through busctl, and the keys of a host's menu.
-# Steps, waits, processes and screenshots come from the desktop suite's library.
+# Shared by the tray host scripts: the copy for the user nobody, the
+# StatusNotifierItem protocol through busctl, the keys of a host's menu, and
+# the settings of an Xfce login under test.
+# Steps, waits, processes, buses and screenshots come from the tests' shell
+# library.
 # shellcheck shell=bash
 
-source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
-
-# private_bus_config DIR: writes DIR/session-bus.conf, a session bus that
-# listens in DIR (not in /tmp) and starts the services installed for sessions.
-private_bus_config() {
-    cat >"$1/session-bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$1</listen>
-  <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-}
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell/lib.sh"
 
 # stage_for_nobody NAME SCRIPT [FILE...]: for a host that refuses to run as
 # root. Everything then runs as the user nobody, from a copy in a folder nobody
@@ -38,11 +21,11 @@ stage_for_nobody() {
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
     STAGE="$(mktemp -d "/tmp/kormilus-$1.XXXXXX")"
     trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
-    mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/desktop" "$STAGE/scripts" "$STAGE/run"
+    mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/support/shell" "$STAGE/scripts" "$STAGE/run"
     cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
         "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
     cp "$root"/tests/hosts/*.sh "$STAGE/tests/hosts/"
-    cp "$root/tests/desktop/lib.sh" "$STAGE/tests/desktop/"
+    cp "$root"/tests/support/shell/*.sh "$STAGE/tests/support/shell/"
     cp "$root/scripts/common.sh" "$STAGE/scripts/"
     for file in "${@:3}"; do
         mkdir -p "$STAGE/$(dirname "$file")"

@@ -1,13 +1,12 @@
-# Shared by the install tests: failing with a message, and a scratch folder
-# under the build tree that goes away with the test. Bounded waits (desk_poll),
-# the processes a test starts (desk_spawn, desk_stop_all), the display and the
-# sample server on a free port come from the desktop suite's library.
+# Shared by the install tests: a scratch folder under the build tree for a
+# test's files. Steps and failing (desk_step, desk_fail), bounded waits
+# (desk_poll), the processes a test starts (desk_spawn, desk_stop_all), the
+# display and the sample server on a free port come from the tests' shell
+# library.
 # shellcheck shell=bash
 
-source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-note() { echo "--- $*"; }
+# shellcheck source=tests/support/shell/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/shell/lib.sh"
 
 # scratch_dir <name>: a fresh folder under the build tree for this test's files.
 scratch_dir() {
