@@ -1,12 +1,72 @@
-# Shared by the tray host scripts: the copy for the user nobody, the
+# Shared by the tray host scripts: their arguments, their run on a private
+# session bus (as the user nobody for the hosts that refuse root), the
 # StatusNotifierItem protocol through busctl, the keys of a host's menu, and
 # the settings of an Xfce login under test.
 # Steps, waits, processes, buses and screenshots come from the tests' shell
-# library.
+# library. A host script starts:
+#   set -uo pipefail
+#   source "$(dirname "$0")/common.sh"
+#   host_args NAME "$@"
+# and runs its checks once host_session has started it again on its bus.
 # shellcheck shell=bash
 
 # shellcheck source=tests/support/shell/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/shell/lib.sh"
+
+# This folder: the host scripts' configuration files lie beside them.
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# host_on_bus: true once host_session has started this script on its bus.
+host_on_bus() { [ -n "${KORMILUS_HOSTS_BUS:-}" ]; }
+
+# host_args NAME BIN_DIR [ARTIFACTS]: the arguments of every host script, the
+# folder of the built programs and the one its artifacts go under. Sets BIN_DIR,
+# ART (ARTIFACTS/NAME, made afresh; on the session bus the folder host_session
+# named), and for host_session SCRIPT (this script), RUN (ART) and as_user (no
+# other user).
+# shellcheck disable=SC2034  # SCRIPT, RUN and as_user are for host_session and the caller
+host_args() {
+    BIN_DIR="$2"
+    ART="${KORMILUS_HOSTS_ART:-${3:-}/$1}"
+    SCRIPT="$0"
+    RUN="$ART"
+    as_user=()
+    if ! host_on_bus; then
+        rm -rf "$ART"
+        mkdir -p "$ART"
+    fi
+}
+
+# host_home DIR: DIR/home, and DIR/runtime (mode 0700) holding the
+# configuration of a session bus that listens there.
+host_home() {
+    mkdir -p "$1/home" "$1/runtime"
+    chmod 700 "$1/runtime"
+    private_bus_config "$1/runtime"
+}
+
+# host_desktop_entry DIR: the client's desktop entry as installed for the user
+# of DIR/home; a shell names the program's windows by it.
+host_desktop_entry() {
+    mkdir -p "$1/home/.local/share/applications"
+    cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$1/home/.local/share/applications/"
+}
+
+# host_session DIR [VAR=VALUE...]: runs SCRIPT BIN_DIR again, as as_user, on a
+# private session bus (dbus-run-session with the configuration host_home wrote),
+# with DIR/home as its home and DIR/runtime as its runtime folder, DIR as its
+# artifact folder, and the VARs; the bus starts the hosts' settings daemons,
+# which see the same folders. Returns the script's status.
+host_session() {
+    local dir="$1"
+    shift
+    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$dir"
+    "${as_user[@]}" env HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+        XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$dir/home/.cache" \
+        XDG_DATA_HOME="$dir/home/.local/share" PATH="$BIN_DIR:/usr/sbin:/usr/bin:/sbin:/bin" \
+        DESK_XDG_GIVEN=1 KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$dir" "$@" \
+        dbus-run-session --config-file="$dir/runtime/session-bus.conf" -- bash "$SCRIPT" "$BIN_DIR"
+}
 
 # stage_for_nobody NAME SCRIPT [FILE...]: for a host that refuses to run as
 # root. Everything then runs as the user nobody, from a copy in a folder nobody

@@ -7,10 +7,9 @@
 # the unprivileged user nobody, from a copy under /tmp.
 #   gnome_shell.sh BIN_DIR ARTIFACT_DIR
 set -uo pipefail
-HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/common.sh"
-BIN_DIR="$1"
-ART="${2:-}/gnome-shell"
+# shellcheck source=tests/hosts/common.sh
+source "$(dirname "$0")/common.sh"
+host_args gnome-shell "$@"
 EXTENSION=ubuntu-appindicators@ubuntu.com
 
 desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-session python3
@@ -19,34 +18,20 @@ desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-ses
     exit 77
 }
 
-if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
-    rm -rf "$ART"
-    mkdir -p "$ART"
-    RUN="$ART"
-    SCRIPT="$0"
-    as_user=()
+if ! host_on_bus; then
     if [ "$(id -u)" -eq 0 ]; then
         stage_for_nobody gnome gnome_shell.sh src/app/share/ru.kormilus.client.desktop
     fi
-    # The desktop entry as installed: the shell names the program's windows by it.
-    mkdir -p "$RUN/home/.local/share/applications" "$RUN/runtime"
-    cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$RUN/home/.local/share/applications/"
-    chmod 700 "$RUN/runtime"
-    private_bus_config "$RUN/runtime"
+    host_home "$RUN"
+    host_desktop_entry "$RUN"
     # The system bus GNOME Shell asks for the login manager: nobody answers
     # there, which it takes as a session without one.
     sed -e 's|<type>session</type>|<type>system</type>|' \
         -e "s|<listen>.*</listen>|<listen>unix:path=$RUN/runtime/system_bus_socket</listen>|" \
         -e '/standard_session_servicedirs/d' "$RUN/runtime/session-bus.conf" >"$RUN/runtime/system-bus.conf"
-    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
-    "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
-        XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
-        XDG_DATA_HOME="$RUN/home/.local/share" PATH="$BIN_DIR:/usr/sbin:/usr/bin:/sbin:/bin" \
-        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" \
-        dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
+    host_session "$RUN"
     exit $?
 fi
-ART="$KORMILUS_HOSTS_ART"
 KORMILUS_BIN_DIR="$BIN_DIR" desk_begin gnome-shell "$ART"
 
 desk_step "a private system bus, then headless GNOME Shell with the AppIndicator extension"

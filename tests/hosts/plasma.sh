@@ -8,43 +8,29 @@
 # a copy under /tmp.
 #   plasma.sh BIN_DIR ARTIFACT_DIR
 set -uo pipefail
-HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/common.sh"
-BIN_DIR="$1"
-ART="${2:-}/plasma"
+# shellcheck source=tests/hosts/common.sh
+source "$(dirname "$0")/common.sh"
+host_args plasma "$@"
 MANAGER=/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd
 
 desk_need kwin_wayland plasmashell kded5 spectacle busctl dbus-run-session python3
 [ -x "$MANAGER" ] || { echo "SKIPPED: kactivitymanagerd is not installed"; exit 77; }
 
-if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
-    rm -rf "$ART"
-    mkdir -p "$ART"
-    RUN="$ART"
-    SCRIPT="$0"
-    as_user=()
+if ! host_on_bus; then
+    KWIN="$(command -v kwin_wayland)"
     if [ "$(id -u)" -eq 0 ]; then
         stage_for_nobody plasma plasma.sh src/app/share/ru.kormilus.client.desktop
         # Debian's kwin_wayland carries a file capability that a container may
         # refuse to execute; a plain copy runs.
+        cp "$KWIN" "$BIN_DIR/kwin_wayland"
         KWIN="$BIN_DIR/kwin_wayland"
-        cp "$(command -v kwin_wayland)" "$KWIN"
         chmod a+rx "$KWIN"
     fi
-    # The desktop entry as installed: the shell names the program's windows by it.
-    mkdir -p "$RUN/home/.local/share/applications" "$RUN/runtime"
-    cp "$HERE/../../src/app/share/ru.kormilus.client.desktop" "$RUN/home/.local/share/applications/"
-    chmod 700 "$RUN/runtime"
-    private_bus_config "$RUN/runtime"
-    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
-    "${as_user[@]}" env KWIN="${KWIN:-$(command -v kwin_wayland)}" HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
-        XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
-        XDG_DATA_HOME="$RUN/home/.local/share" PATH="$BIN_DIR:/usr/sbin:/usr/bin:/sbin:/bin" \
-        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" \
-        dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
+    host_home "$RUN"
+    host_desktop_entry "$RUN"
+    host_session "$RUN" KWIN="$KWIN"
     exit $?
 fi
-ART="$KORMILUS_HOSTS_ART"
 KORMILUS_BIN_DIR="$BIN_DIR" desk_begin plasma "$ART"
 export QT_QPA_PLATFORM=wayland
 

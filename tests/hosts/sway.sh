@@ -6,20 +6,14 @@
 # root, the test runs everything as the unprivileged user nobody.
 #   sway.sh BIN_DIR ARTIFACT_DIR waybar|swaybar
 set -uo pipefail
-HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/common.sh"
-BIN_DIR="$1"
+# shellcheck source=tests/hosts/common.sh
+source "$(dirname "$0")/common.sh"
 BAR="${3:-${KORMILUS_HOSTS_BAR:-waybar}}"
-ART="${2:-}/sway-$BAR"
+host_args "sway-$BAR" "$@"
 
 desk_need sway swaymsg "$BAR" grim wtype busctl dbus-run-session python3 pdfinfo
 
-if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
-    rm -rf "$ART"
-    mkdir -p "$ART"
-    RUN="$ART"
-    SCRIPT="$0"
-    as_user=()
+if ! host_on_bus; then
     if [ "$(id -u)" -eq 0 ]; then
         # wtype writes its keymap to /tmp, whatever TMPDIR says.
         if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -w /tmp; then
@@ -28,7 +22,8 @@ if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
         fi
         stage_for_nobody hosts sway.sh tests/hosts/waybar.json
     fi
-    mkdir -p "$RUN/home/.config/waybar" "$RUN/runtime"
+    host_home "$RUN"
+    mkdir -p "$RUN/home/.config/waybar"
     cp "$HERE/waybar.json" "$RUN/home/.config/waybar/config"
     bar_command=""
     [ "$BAR" = swaybar ] || bar_command="swaybar_command $BAR"
@@ -40,16 +35,9 @@ bar {
     $bar_command
 }
 CONF
-    chmod 700 "$RUN/runtime"
-    private_bus_config "$RUN/runtime"
-    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$RUN"
-    "${as_user[@]}" env HOME="$RUN/home" XDG_RUNTIME_DIR="$RUN/runtime" \
-        XDG_CONFIG_HOME="$RUN/home/.config" XDG_CACHE_HOME="$RUN/home/.cache" \
-        KORMILUS_HOSTS_BUS=1 KORMILUS_HOSTS_ART="$RUN" KORMILUS_HOSTS_BAR="$BAR" \
-        dbus-run-session --config-file="$RUN/runtime/session-bus.conf" -- "$SCRIPT" "$BIN_DIR"
+    host_session "$RUN" KORMILUS_HOSTS_BAR="$BAR"
     exit $?
 fi
-ART="$KORMILUS_HOSTS_ART"
 KORMILUS_BIN_DIR="$BIN_DIR" desk_begin "sway-$BAR" "$ART"
 
 # The windows sway shows, one "name|focused" a line.

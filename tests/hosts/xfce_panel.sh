@@ -4,23 +4,18 @@
 # private session bus; the client is clicked and typed at with xdotool.
 #   xfce_panel.sh BIN_DIR ARTIFACT_DIR
 set -uo pipefail
-HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/common.sh"
-BIN_DIR="$1"
-ART="$2/xfce-panel"
+# shellcheck source=tests/hosts/common.sh
+source "$(dirname "$0")/common.sh"
+host_args xfce-panel "$@"
 
 desk_need Xvfb openbox xfce4-panel xdotool xwininfo import busctl dbus-run-session python3
 
-if [ -z "${KORMILUS_HOSTS_BUS:-}" ]; then
-    rm -rf "$ART"
-    mkdir -p "$ART/config/xfce4/xfconf/xfce-perchannel-xml" "$ART/runtime"
-    chmod 700 "$ART/runtime"
-    cp "$HERE/xfce4-panel.xml" "$ART/config/xfce4/xfconf/xfce-perchannel-xml/"
-    # The bus starts the panel's settings daemon: it must see the private folders.
-    export XDG_CONFIG_HOME="$ART/config" XDG_RUNTIME_DIR="$ART/runtime" KORMILUS_HOSTS_BUS=1 \
-        DESK_XDG_GIVEN=1
-    private_bus_config "$ART/runtime"
-    exec dbus-run-session --config-file="$ART/runtime/session-bus.conf" -- "$0" "$@"
+if ! host_on_bus; then
+    host_home "$RUN"
+    mkdir -p "$RUN/home/.config/xfce4/xfconf/xfce-perchannel-xml"
+    cp "$HERE/xfce4-panel.xml" "$RUN/home/.config/xfce4/xfconf/xfce-perchannel-xml/"
+    host_session "$RUN"
+    exit $?
 fi
 KORMILUS_BIN_DIR="$BIN_DIR" desk_begin xfce-panel "$ART"
 

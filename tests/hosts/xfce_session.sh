@@ -7,41 +7,34 @@
 # «Клиент» is hidden, and a screenshot.
 #   xfce_session.sh BIN_DIR ARTIFACT_DIR [LOGINS]
 set -uo pipefail
-HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/common.sh"
-BIN_DIR="$1"
-ART="$2/xfce-session"
+# shellcheck source=tests/hosts/common.sh
+source "$(dirname "$0")/common.sh"
+host_args xfce-session "$@"
 LOGINS="${3:-3}"
 ENTRY="$HERE/../../src/app/share/ru.kormilus.client.desktop"
 
 desk_need Xvfb xfce4-session xfwm4 xfce4-panel xwininfo xprop import busctl dbus-run-session python3
 
-if [ -z "${KORMILUS_LOGIN:-}" ]; then
-    rm -rf "$ART"
+if ! host_on_bus; then
     failed=0
     for login in $(seq "$LOGINS"); do
         dir="$ART/login-$login"
-        xfconf="$dir/config/xfce4/xfconf/xfce-perchannel-xml"
-        mkdir -p "$xfconf" "$dir/config/autostart" "$dir/runtime" "$dir/cache"
-        chmod 700 "$dir/runtime"
+        host_home "$dir"
+        xfconf="$dir/home/.config/xfce4/xfconf/xfce-perchannel-xml"
+        mkdir -p "$xfconf" "$dir/home/.config/autostart"
         cp "$HERE/xfce4-session-panel.xml" "$xfconf/xfce4-panel.xml"
         start_xfce_session_config "$xfconf"
         # The package's own entry, as a user's autostart holds it.
-        cp "$ENTRY" "$dir/config/autostart/"
-        private_bus_config "$dir/runtime"
+        cp "$ENTRY" "$dir/home/.config/autostart/"
         echo "== login $login of $LOGINS"
-        # The session's bus lives as long as the session; the bus starts the
-        # settings daemon, which must see the private folders.
-        XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" XDG_CACHE_HOME="$dir/cache" \
-            DESK_XDG_GIVEN=1 KORMILUS_LOGIN="$login" PATH="$BIN_DIR:$PATH" \
-            dbus-run-session --config-file="$dir/runtime/session-bus.conf" -- \
-            bash "$0" "$@" || failed=1
+        # The session's bus lives as long as the session.
+        host_session "$dir" KORMILUS_LOGIN="$login" || failed=1
     done
     [ "$failed" = 0 ] && echo "PASSED: $LOGINS logins (screenshots in $ART)"
     exit "$failed"
 fi
 
-KORMILUS_BIN_DIR="$BIN_DIR" desk_begin "xfce-session-$KORMILUS_LOGIN" "$ART/login-$KORMILUS_LOGIN"
+KORMILUS_BIN_DIR="$BIN_DIR" desk_begin "xfce-session-$KORMILUS_LOGIN" "$ART"
 
 desk_step "login $KORMILUS_LOGIN: the sample server, and the client's last connection pointing at it"
 desk_start_x 1024x768x24
