@@ -52,6 +52,7 @@ desk_wait_for "the second display" 10 test -s "$DESK_TMP/display2"
 desk_spawn other env DISPLAY=":$(tr -dc '0-9' <"$DESK_TMP/display2")" \
     "$DESK_CLIENT" --server "127.0.0.1:$DESK_PORT" >"$DESK_ART/other-display.log" 2>&1
 desk_wait_count "подключился" 2
+# shellcheck disable=SC2154  # desk_spawn sets other
 kill -0 "$other" || desk_fail "the start on another display ended"
 desk_stop "$other"
 kill -0 "$DESK_CLIENT_PID" || desk_fail "the first program ended"

@@ -51,6 +51,8 @@ desk_spawn SHELL_PID plasmashell >"$ART/plasma.log" 2>&1
 desk_wait_for "plasmashell's notification area registers a host" 60 sni_host_registered
 desk_shot() { spectacle -b -n -f -o "$DESK_ART/$1.png" >/dev/null 2>&1 && echo "screenshot $DESK_ART/$1.png"; }
 
+# js_lines_above N: KWin's log holds more than N lines a script printed.
+js_lines_above() { [ "$(grep -c '^js: ' "$ART/kwin.log")" -gt "$1" ]; }
 # kwin_js JS: runs JS as a KWin script; what it prints is the answer.
 kwin_js() {
     local file="$DESK_TMP/script-$RANDOM.js" id before
@@ -59,7 +61,7 @@ kwin_js() {
     id="$(busctl --user call org.kde.KWin /Scripting org.kde.kwin.Scripting loadScript s "$file" |
         awk '{print $2}')"
     busctl --user call org.kde.KWin "/$id" org.kde.kwin.Script run >/dev/null
-    desk_poll 3 eval '[ "$(grep -c "^js: " "$ART/kwin.log")" -gt "$before" ]' || true
+    desk_poll 3 js_lines_above "$before" || true
     busctl --user call org.kde.KWin /Scripting org.kde.kwin.Scripting unloadScript s "$file" >/dev/null
     sed -n 's/^js: //p' "$ART/kwin.log" | tail -1
 }

@@ -62,13 +62,25 @@ key() { wtype -s 200 -k Shift_L "$@"; sleep 0.15; }
 desk_step "headless sway with $BAR"
 export WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
 desk_spawn SWAY sway -c "$HOME/sway.conf" >"$ART/sway.log" 2>&1
-wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -1; }
+# The compositor's socket, wayland-N (its lock file wayland-N.lock lies beside it).
+wayland_socket() {
+    local path
+    for path in "$XDG_RUNTIME_DIR"/wayland-*; do
+        if [[ "${path##*/}" =~ ^wayland-[0-9]+$ ]]; then
+            echo "${path##*/}"
+            return 0
+        fi
+    done
+    return 1
+}
 has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
 desk_wait_for "sway makes a Wayland socket" 20 has_wayland_socket
-export WAYLAND_DISPLAY="$(wayland_socket)"
+WAYLAND_DISPLAY="$(wayland_socket)"
+export WAYLAND_DISPLAY
 has_ipc_socket() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null; }
 desk_wait_for "a sway IPC socket" 10 has_ipc_socket
-export SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)"
+SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)"
+export SWAYSOCK
 desk_wait_for "$BAR registers a StatusNotifierItem host" 20 sni_host_registered
 
 desk_step "the client starts on Wayland against the sample server"

@@ -12,7 +12,6 @@ ENTRY="$KORMILUS_SOURCE_DIR/src/app/share/$APP_ID.desktop"
 AUTOSTART="$KORMILUS_BUILD_DIR/share/autostart/$APP_ID.desktop"
 METAINFO="$KORMILUS_BUILD_DIR/share/$APP_ID.metainfo.xml"
 CLIENT="$KORMILUS_BUILD_DIR/bin/kormilus-client"
-SERVER="$KORMILUS_BUILD_DIR/bin/kormilus-demo-server"
 SCRATCH="$(scratch_dir metadata)"
 KORMILUS_BIN_DIR="$KORMILUS_BUILD_DIR/bin" desk_begin metadata "$SCRATCH"
 
