@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, then
-# all of it again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each fuzz target for a short bounded time. Ends non-zero on any failure.
+# Installs what is missing, checks the format of the C++ and the shell scripts
+# (a failure there ends the run at once), builds, and runs every test: the whole
+# suite, then all of it again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a short bounded time. Ends non-zero on any failure.
 # Stages can also run on their own: ./run-tests.sh --help lists them.
 # shellcheck disable=SC2317  # the stages are called by name
 set -euo pipefail
@@ -9,13 +10,16 @@ source "$(dirname "$0")/scripts/common.sh"
 cd "$KORMILUS_ROOT"
 
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-ALL_STAGES=(suite asan fuzz)
+ALL_STAGES=(lint suite asan fuzz)
 
 usage() {
     cat <<USAGE
 Usage: ./run-tests.sh [stage...]
 
 Without a stage it runs all of them: ${ALL_STAGES[*]}.
+  lint    clang-format --dry-run -Werror over the C++ sources and
+          shellcheck -S warning over the shell scripts; no build. A failure
+          here ends the run before the stages after it
   suite   build build/ and run its whole suite
   unit    build build/ and run only the tests labelled unit (no widgets,
           sockets or printers)
@@ -29,7 +33,7 @@ stages=()
 for arg in "$@"; do
     case "$arg" in
         -h | --help) usage; exit 0 ;;
-        suite | unit | asan | fuzz) stages+=("$arg") ;;
+        lint | suite | unit | asan | fuzz) stages+=("$arg") ;;
         *) echo "run-tests: no stage '$arg'" >&2; usage >&2; exit 2 ;;
     esac
 done
@@ -49,6 +53,32 @@ start_cups() {
     CUPS_STARTED=1
     mkdir -p build
     start_private_cups "$KORMILUS_ROOT/build/cups" || true
+}
+
+# The project's own files: the build folders (and what a build generated
+# there) and git's are passed over.
+project_files() {
+    find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( "$@" \) -print | sort
+}
+
+LINT_FAILED=""
+stage_lint() {
+    echo "=== Lint: clang-format and shellcheck ==="
+    local cpp shell
+    cpp="$(project_files -name '*.cpp' -o -name '*.h' | wc -l)"
+    if project_files -name '*.cpp' -o -name '*.h' | xargs clang-format-14 --dry-run -Werror; then
+        echo "clang-format: $cpp C++ files formatted as .clang-format says"
+    else
+        echo "clang-format: FAILED (clang-format-14 -i FILE formats one)"; LINT_FAILED=1
+    fi
+    # From the root: the scripts name the files they source relative to it.
+    shell="$(project_files -name '*.sh' | wc -l)"
+    if project_files -name '*.sh' | xargs -P "$KORMILUS_JOBS" -n 4 shellcheck -x -S warning; then
+        echo "shellcheck: $shell shell scripts without warnings"
+    else
+        echo "shellcheck: FAILED"; LINT_FAILED=1
+    fi
+    [ -z "$LINT_FAILED" ] || status=1
 }
 
 stage_suite() {
@@ -97,6 +127,10 @@ install_missing_packages
 SYSTEM_PRINTING_BEFORE="$(system_printing_state)"
 for stage in "${stages[@]}"; do
     "stage_$stage"
+    if [ -n "$LINT_FAILED" ]; then
+        echo "The lint stage failed: the stages after it did not run."
+        break
+    fi
 done
 
 stop_private_cups

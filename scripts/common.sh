@@ -30,6 +30,9 @@ KORMILUS_PACKAGES=(
     # The keyboard road heard through the Orca screen reader: speech-dispatcher's
     # generic output module writes what Orca says to a file.
     orca speech-dispatcher
+    # The lint stage of run-tests.sh: the format of the C++ (the clang-format of
+    # the clang above) and the warnings of the shell scripts.
+    clang-format-14 shellcheck
 )
 
 # poll_until [--alive PID] <tries> <command...>: runs the command every 0.1 s
