@@ -68,6 +68,18 @@ host_session() {
         dbus-run-session --config-file="$dir/runtime/session-bus.conf" -- bash "$SCRIPT" "$BIN_DIR"
 }
 
+# host_start_wayland_client: the client on the compositor's Wayland display
+# against the sample server, with no printer (printing saves a PDF file through
+# the dialog); desk_start_client's variables.
+host_start_wayland_client() {
+    export CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock"
+    # Under the sanitizers: Qt loads Mesa's OpenGL driver for the EGL buffers the
+    # widgets never use, and Mesa unloads it at exit, before LeakSanitizer could
+    # name the one allocation it keeps; the widgets draw to shared memory anyway.
+    [ -z "${ASAN_OPTIONS:-}" ] || export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+    QT_QPA_PLATFORM=wayland desk_start_client
+}
+
 # stage_for_nobody NAME SCRIPT [FILE...]: for a host that refuses to run as
 # root. Everything then runs as the user nobody, from a copy in a folder nobody
 # can reach (a build tree under /root is not): the programs of BIN_DIR, the host
@@ -117,9 +129,9 @@ sni_host_registered() {
         org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null | grep -q true
 }
 
-# sni_menu_path SERVICE PATH: the item's Menu property.
-sni_menu_path() {
-    busctl --user --json=short get-property "$1" "$2" org.kde.StatusNotifierItem Menu |
+# sni_property SERVICE PATH NAME: a property of the item, as text.
+sni_property() {
+    busctl --user --json=short get-property "$1" "$2" org.kde.StatusNotifierItem "$3" |
         python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])'
 }
 
@@ -166,7 +178,7 @@ sni_find_menu() {
     # with the object's path (GNOME's extension adds none).
     ITEM_PATH=/StatusNotifierItem
     [[ "$item" != */* ]] || ITEM_PATH="/${item#*/}"
-    MENU="$(sni_menu_path "$SERVICE" "$ITEM_PATH")"
+    MENU="$(sni_property "$SERVICE" "$ITEM_PATH" Menu)"
     [ "$MENU" != "/NO_DBUSMENU" ] || desk_fail "the item exports no menu"
     sni_layout "$SERVICE" "$MENU" >"$1/layout-start.txt"
     expected="О программе...|-|Настройки|Включить|Выключить|-|Отправить сообщение администратору|-|Выход"

@@ -87,16 +87,13 @@ token_for_menu() {  # what choosing an item of the shell's menu sends first
 
 desk_step "the client starts on Wayland against the sample server"
 desk_start_server
-export CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock"
-[ -z "${ASAN_OPTIONS:-}" ] || export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
-QT_QPA_PLATFORM=wayland desk_start_client
+host_start_wayland_client
 CLIENT=$DESK_CLIENT_PID
 desk_wait_request "GetDishTables" 20
 
 desk_step "the item is registered, titled as a user reads the program's name; its icon on the dark bar"
 sni_find_menu "$ART"
-TITLE="$(busctl --user --json=short get-property "$SERVICE" "$ITEM_PATH" \
-    org.kde.StatusNotifierItem Title | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])')"
+TITLE="$(sni_property "$SERVICE" "$ITEM_PATH" Title)"
 [ "$TITLE" = "Кормилус 5" ] || desk_fail "Title: $TITLE"
 desk_shot 01-started
 

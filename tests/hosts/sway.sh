@@ -85,13 +85,7 @@ desk_wait_for "$BAR registers a StatusNotifierItem host" 20 sni_host_registered
 
 desk_step "the client starts on Wayland against the sample server"
 desk_start_server
-# No printer: printing saves a PDF file through the dialog.
-export CUPS_SERVER="$XDG_RUNTIME_DIR/no-cups.sock"
-# Under the sanitizers: Qt loads Mesa's OpenGL driver for the EGL buffers the
-# widgets never use, and Mesa unloads it at exit, before LeakSanitizer could
-# name the one allocation it keeps; the widgets draw to shared memory anyway.
-[ -z "${ASAN_OPTIONS:-}" ] || export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
-QT_QPA_PLATFORM=wayland desk_start_client
+host_start_wayland_client
 CLIENT=$DESK_CLIENT_PID
 desk_wait_for "the calorie window opens" 30 window_open "Запрос калорийности с сервера"
 window_gone "Клиент" || desk_fail "the main window is open at start-up"

@@ -67,8 +67,7 @@ choose() {  # LABEL: keys in the open menu, counted from the exported layout
 }
 
 desk_step "the item is named as a user reads the program's name"
-TITLE="$(busctl --user --json=short get-property "$SERVICE" "$ITEM_PATH" \
-    org.kde.StatusNotifierItem Title | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"])')"
+TITLE="$(sni_property "$SERVICE" "$ITEM_PATH" Title)"
 [ "$TITLE" = "Кормилус 5" ] || desk_fail "Title: $TITLE"
 
 client_hidden() { ! desk_is_mapped "Клиент"; }
