@@ -10,13 +10,8 @@ desk_start_x
 desk_start_openbox
 
 desk_step "the replies behind the box replies, on the real display"
-KORMILUS_SHOT_DIR="$DESK_ART" QT_QPA_PLATFORM=xcb "${KORMILUS_TEST_BIN:?}/app_long_reply_test" \
-    --gtest_filter='*WhileTheBoxIsOpen' --gtest_output="xml:$DESK_ART/box_replies.xml" \
-    >"$DESK_ART/box_replies.log" 2>&1 &
-test_pid=$!
-DESK_PIDS+=("$test_pid")
-desk_wait_exit "$test_pid" 240
-cat "$DESK_ART/box_replies.log"
+KORMILUS_SHOT_DIR="$DESK_ART" desk_run_gtest box_replies 240 app_long_reply_test \
+    --gtest_filter='*WhileTheBoxIsOpen'
 [ "$DESK_STATUS" -eq 0 ] || desk_fail "a reply behind a box reply waited for the box (status $DESK_STATUS)"
 shots=$(find "$DESK_ART" -name '*MiB.png' | wc -l)
 [ "$shots" -eq 15 ] || desk_fail "$shots of 15 screens show the box with the request come"

@@ -12,11 +12,6 @@ desk_start_openbox
 
 desk_step "the boxes on the real display"
 export DESK_ART  # the test leaves its screenshots there
-QT_QPA_PLATFORM=xcb "${KORMILUS_TEST_BIN:?}/boxes_frame_test" \
-    --gtest_output="xml:$DESK_ART/boxes_frame_test.xml" >"$DESK_ART/boxes_frame_test.log" 2>&1 &
-test_pid=$!
-DESK_PIDS+=("$test_pid")
-desk_wait_exit "$test_pid" 180
-cat "$DESK_ART/boxes_frame_test.log"
+desk_run_gtest boxes_frame_test 180 boxes_frame_test
 grep -q "SKIPPED" "$DESK_ART/boxes_frame_test.log" && desk_fail "the checks skipped on a real display"
 [ "$DESK_STATUS" -eq 0 ] || desk_fail "the box checks failed (status $DESK_STATUS)"

@@ -9,11 +9,6 @@ desk_start_x
 desk_start_openbox
 
 desk_step "the layout checks on the real display"
-QT_QPA_PLATFORM=xcb "${KORMILUS_TEST_BIN:?}/calorie_frame_test" \
-    --gtest_output="xml:$DESK_ART/calorie_frame_test.xml" >"$DESK_ART/calorie_frame_test.log" 2>&1 &
-test_pid=$!
-DESK_PIDS+=("$test_pid")
-desk_wait_exit "$test_pid" 120
-cat "$DESK_ART/calorie_frame_test.log"
+desk_run_gtest calorie_frame_test 120 calorie_frame_test
 grep -q "SKIPPED" "$DESK_ART/calorie_frame_test.log" && desk_fail "the checks skipped on a real display"
 [ "$DESK_STATUS" -eq 0 ] || desk_fail "the layout checks failed (status $DESK_STATUS)"

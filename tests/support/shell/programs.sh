@@ -9,6 +9,10 @@
 #                            sample server takes a free one and is stopped).
 #   desk_start_client [ARGS] the real client ($DESK_CLIENT) against that server;
 #                            sets DESK_CLIENT_PID, output in $DESK_CLIENT_LOG.
+#   desk_run_gtest NAME SECS BINARY [ARGS]  the GoogleTest binary BINARY of
+#                            $KORMILUS_TEST_BIN on this X display, its report
+#                            NAME.xml and its output NAME.log in $DESK_ART; waits
+#                            at most SECS for it, prints its output, sets DESK_STATUS.
 #   desk_server_saw TEXT     true when the sample server's log has TEXT.
 #   desk_server_count TEXT   how many lines of the server's log have TEXT.
 #   desk_wait_request TEXT [SECS]
@@ -49,6 +53,15 @@ desk_start_client() {
     desk_spawn pid "$DESK_CLIENT" --server "127.0.0.1:${DESK_PORT:-400}" "$@" \
         >>"$DESK_CLIENT_LOG" 2>&1
     DESK_CLIENT_PID="$pid"
+}
+
+desk_run_gtest() {
+    local name="$1" seconds="$2" binary="$3" pid
+    shift 3
+    QT_QPA_PLATFORM=xcb desk_spawn pid "${KORMILUS_TEST_BIN:?}/$binary" "$@" \
+        --gtest_output="xml:$DESK_ART/$name.xml" >"$DESK_ART/$name.log" 2>&1
+    desk_wait_exit "$pid" "$seconds"
+    cat "$DESK_ART/$name.log"
 }
 
 # The sample server logs each request as "<tag>REQUEST → REPLY".
