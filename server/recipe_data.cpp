@@ -9,6 +9,7 @@
 
 #include "base/cp1251.h"
 #include "base/protocol.h"
+#include "vocabulary.h"
 
 namespace kormilus::server {
 namespace {
@@ -16,9 +17,7 @@ namespace {
 // Texts that would cut a name apart on the wire.
 const QStringList& separators() {
     static const QStringList kSeparators = {
-        QStringLiteral("<EB>"),  QStringLiteral("<TB>"), QStringLiteral("<BL>"),
-        QStringLiteral("<Str>"), QStringLiteral("<Sc>"), QStringLiteral("<DR>"),
-        base::EndMarker,
+        kSepEB, kSepTB, kSepBL, kSepStr, kSepSc, kSepDR, base::EndMarker,
     };
     return kSeparators;
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/protocol.h"
 #include "base/settings.h"
 #include "recipes/numbers.h"
-#include "recipes/text_split.h"
 
 namespace kormilus::calorie {
 
@@ -34,7 +34,7 @@ SexBoxes cMan_Click(bool manNowChecked) { return {manNowChecked, !manNowChecked}
 SexBoxes cGirl_Click(bool girlNowChecked) { return {!girlNowChecked, girlNowChecked}; }
 
 void lBases_Click(const QString& baseText, base::CommandSender& sender) {
-    sender.SendCommand(QStringLiteral("$GetDishes=") + baseText);
+    sender.SendCommand(base::kRequestDishes + baseText);
 }
 
 void lDishes_Click(bool baseSelected, const QString& baseText, const QString& dishText,
@@ -43,7 +43,7 @@ void lDishes_Click(bool baseSelected, const QString& baseText, const QString& di
         base::ShowWarning(boxes, kMsgChooseGroup);
         return;
     }
-    sender.SendCommand(QStringLiteral("$GetHSDishes=") + baseText + recipes::kSepStr + dishText);
+    sender.SendCommand(base::kRequestComposition + baseText + base::kSepStr + dishText);
 }
 
 bool fEnergy_Unload(base::Boxes& boxes, base::MainWindowControl& mainWindow) {

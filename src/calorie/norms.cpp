@@ -2,14 +2,13 @@
 
 #include <QSet>
 
+#include "base/protocol.h"
 #include "recipes/numbers.h"
 #include "recipes/text_split.h"
 
 namespace kormilus::calorie {
 namespace {
 
-using recipes::kSepSc;
-using recipes::kSepStr;
 using recipes::splitText;
 
 constexpr qsizetype kNormFields = 5;
@@ -17,8 +16,8 @@ constexpr qsizetype kNormFields = 5;
 // The records of the norms text that carry all five fields, in payload order.
 QList<QStringList> usableRecords(const QString& sNorm) {
     QList<QStringList> records;
-    for (const QString& record : splitText(sNorm, kSepStr)) {
-        QStringList fields = splitText(record, kSepSc);
+    for (const QString& record : splitText(sNorm, base::kSepStr)) {
+        QStringList fields = splitText(record, base::kSepSc);
         if (fields.size() >= kNormFields) records << std::move(fields);
     }
     return records;
@@ -38,11 +37,11 @@ const QStringList* findGroup(const QList<QStringList>& records, const QString& k
 void Zapros_Fiz(bool manChecked, bool girlChecked, base::CommandSender& sender,
                 base::ServerLog& log) {
     if (manChecked) {
-        sender.SendCommand(QStringLiteral("$Get_Man_Norm"));
+        sender.SendCommand(base::kRequestManNorms);
         log.AddToLog(QStringLiteral("Отправили запрос на физиологические нормы для мужчин..."));
     }
     if (girlChecked) {
-        sender.SendCommand(QStringLiteral("$Get_Girl_Norm"));
+        sender.SendCommand(base::kRequestGirlNorms);
         log.AddToLog(QStringLiteral("Отправили запрос на физиологические нормы для женщин..."));
     }
 }

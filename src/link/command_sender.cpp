@@ -28,7 +28,7 @@ void SendAdminMessage(base::CommandSender& sender, base::Boxes& boxes, const QSt
         base::ShowWarning(boxes, kMarkerInMessageWarning);
         return;
     }
-    sender.SendCommand(QStringLiteral("$Mess=") + typed);
+    sender.SendCommand(base::kRequestMessage + typed);
 }
 
 }  // namespace kormilus::link

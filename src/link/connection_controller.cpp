@@ -1,5 +1,6 @@
 #include "link/connection_controller.h"
 
+#include "base/protocol.h"
 #include "base/settings.h"
 
 namespace kormilus::link {
@@ -46,7 +47,7 @@ void ConnectionController::showDisconnected() {
 
 void ConnectionController::onConnect() {
     m_parts.log.AddToLog(QStringLiteral("Подключислись к серверу!"));
-    m_parts.sender.SendCommand(QStringLiteral("$GetDishTables"));
+    m_parts.sender.SendCommand(base::kRequestDishTables);
     // Stored once the request is on its way: writing the settings file waits
     // for the disk.
     if (m_attempt) base::saveLastConnection(m_attempt->first, m_attempt->second);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/protocol.h"
+
 namespace kormilus::link {
 namespace {
 
@@ -13,13 +15,13 @@ struct PrefixRule {
 };
 
 constexpr std::array<PrefixRule, 7> kRules = {{
-    {u"$Mess=", ReplyKind::Message, false},
-    {u"$BB=", ReplyKind::Bases, false},
-    {u"$HSDishes=", ReplyKind::Composition, false},
-    {u"$Dishes=", ReplyKind::Dishes, false},
-    {u"$No_Fiz_NormDB", ReplyKind::NoNormsDatabase, true},
-    {u"$Man_Norm=", ReplyKind::ManNorms, false},
-    {u"$Girl_Norm=", ReplyKind::GirlNorms, false},
+    {base::kReplyMessage, ReplyKind::Message, false},
+    {base::kReplyBases, ReplyKind::Bases, false},
+    {base::kReplyComposition, ReplyKind::Composition, false},
+    {base::kReplyDishes, ReplyKind::Dishes, false},
+    {base::kReplyNoNormsDatabase, ReplyKind::NoNormsDatabase, true},
+    {base::kReplyManNorms, ReplyKind::ManNorms, false},
+    {base::kReplyGirlNorms, ReplyKind::GirlNorms, false},
 }};
 
 char16_t asciiUpper(char16_t ch) { return ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch; }

@@ -16,9 +16,9 @@ struct RecordParts {
 
 RecordParts cutRecord(const QString& record) {
     RecordParts cut;
-    cut.parts = splitText(record, kSepStr);
-    if (cut.parts.size() > 0) cut.part0 = splitText(cut.parts[0], kSepSc);
-    if (cut.parts.size() > 1) cut.part1 = splitText(cut.parts[1], kSepSc);
+    cut.parts = splitText(record, base::kSepStr);
+    if (cut.parts.size() > 0) cut.part0 = splitText(cut.parts[0], base::kSepSc);
+    if (cut.parts.size() > 1) cut.part1 = splitText(cut.parts[1], base::kSepSc);
     return cut;
 }
 
@@ -149,7 +149,8 @@ ReportEntry makeReportEntry(const QString& record, const QString& typedPortion) 
         return result;
     }
     cut.part1[1] = typedPortion;
-    result.entry = joinText(cut.part0, kSepSc) + kSepStr + joinText(cut.part1, kSepSc);
+    result.entry =
+        joinText(cut.part0, base::kSepSc) + base::kSepStr + joinText(cut.part1, base::kSepSc);
     return result;
 }
 

@@ -145,10 +145,10 @@ std::optional<double> ReadNumber(QStringView text) {
 
 std::optional<double> StrToNum(QStringView text) {
     QString joined = text.toString();
-    joined.replace(u'/', kSepDR);
-    joined.replace(u'\\', kSepDR);
+    joined.replace(u'/', base::kSepDR);
+    joined.replace(u'\\', base::kSepDR);
     double sum = 0.0;
-    for (QString& addend : splitText(joined, kSepDR)) {
+    for (QString& addend : splitText(joined, base::kSepDR)) {
         if (addend.isEmpty()) continue;
         addend.replace(u'.', u',');
         const std::optional<double> value = ReadNumber(addend);

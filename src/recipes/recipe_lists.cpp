@@ -1,5 +1,6 @@
 #include "recipes/recipe_lists.h"
 
+#include "base/protocol.h"
 #include "recipes/text_split.h"
 
 namespace kormilus::recipes {
@@ -22,11 +23,11 @@ bool equalsIgnoringAsciiCase(QStringView text, QStringView expected) {
 }  // namespace
 
 void form_Bases_Bl(const QString& payload, RecipeListWindow& window, base::Boxes& boxes) {
-    const QStringList records = splitText(payload, kSepEB);
+    const QStringList records = splitText(payload, base::kSepEB);
     ListBox& lBases = window.lBases();
     lBases.clear();
     for (const QString& record : records) {
-        const QStringList fields = splitText(record, kSepTB);
+        const QStringList fields = splitText(record, base::kSepTB);
         if (fields.isEmpty()) {
             // Reported where it happens; the other bases are listed all the same.
             base::ShowError(boxes,
@@ -49,12 +50,12 @@ void Fill_Dishes(const QString& payload, RecipeListWindow& window) {
     // of 100 000 dishes, two lists at once would double the peak of a reload.
     ListBox& lDishes = window.lDishes();
     lDishes.clear();
-    if (equalsIgnoringAsciiCase(payload, u"$NO_DISHES")) {
+    if (equalsIgnoringAsciiCase(payload, base::kNoDishes)) {
         lDishes.addItem(kNoDishesEntry);
         lDishes.setEnabled(false);
         return;
     }
-    lDishes.setItems(payload, kSepBL);
+    lDishes.setItems(payload, base::kSepBL);
     lDishes.setEnabled(true);
     window.showWindow();
 }

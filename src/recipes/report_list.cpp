@@ -13,10 +13,10 @@ struct EntryParts {
 };
 
 EntryParts cutEntry(const QString& entry) {
-    const QStringList parts = splitText(entry, kSepStr);
+    const QStringList parts = splitText(entry, base::kSepStr);
     EntryParts cut;
-    if (parts.size() > 0) cut.part0 = splitText(parts[0], kSepSc);
-    if (parts.size() > 1) cut.part1 = splitText(parts[1], kSepSc);
+    if (parts.size() > 0) cut.part0 = splitText(parts[0], base::kSepSc);
+    if (parts.size() > 1) cut.part1 = splitText(parts[1], base::kSepSc);
     return cut;
 }
 

@@ -4,18 +4,10 @@
 #include <QStringList>
 #include <QStringView>
 
-// The separators of the server's records and the one way every record is cut.
-namespace kormilus::recipes {
+#include "base/protocol.h"
 
-// Records travel as plain text cut at fixed separators in angle brackets. There
-// is no escaping: a field never holds its separator, and separators are never
-// padded with blanks.
-inline const QString kSepEB = QStringLiteral("<EB>");    // between recipe bases
-inline const QString kSepTB = QStringLiteral("<TB>");    // between fields of a base record
-inline const QString kSepBL = QStringLiteral("<BL>");    // between dish names
-inline const QString kSepStr = QStringLiteral("<Str>");  // between parts of a record
-inline const QString kSepSc = QStringLiteral("<Sc>");    // between fields of a part
-inline const QString kSepDR = QStringLiteral("<DR>");    // between addends of a portion weight
+// The one way every record is cut at the separators of base/protocol.h.
+namespace kormilus::recipes {
 
 // Cuts the text at every occurrence of the separator, searched from the left
 // without overlap and compared exactly (letter case matters). n occurrences

@@ -441,18 +441,19 @@ TEST_F(CompositionTest, PropertyScaledFieldsReadBack) {
         }
         QStringList part1 = {"Блюдо " + QString::number(round), portionText()};
         for (int f = pick(0, 2); f > 0; --f) part1 << notNumbers.at(pick(0, 8));
-        QString record = joinText(part0, kSepSc) + kSepStr + joinText(part1, kSepSc);
-        if (pick(0, 3) == 0) record += kSepStr + "tail<Sc>1";
+        QString record =
+            joinText(part0, base::kSepSc) + base::kSepStr + joinText(part1, base::kSepSc);
+        if (pick(0, 3) == 0) record += base::kSepStr + "tail<Sc>1";
         const QString typed = portionText();
         SCOPED_TRACE((record + " | " + typed).toStdString());
 
         ASSERT_TRUE(isReadableRecord(record));
         const ReportEntry made = makeReportEntry(record, typed);
         ASSERT_EQ(made.problem, EntryProblem::kNone);
-        const QStringList parts = splitText(made.entry, kSepStr);
+        const QStringList parts = splitText(made.entry, base::kSepStr);
         ASSERT_EQ(parts.size(), 2);
-        const QStringList entry0 = splitText(parts[0], kSepSc);
-        const QStringList entry1 = splitText(parts[1], kSepSc);
+        const QStringList entry0 = splitText(parts[0], base::kSepSc);
+        const QStringList entry1 = splitText(parts[1], base::kSepSc);
         ASSERT_EQ(entry0.size(), part0.size());
         const double factorTyped = *StrToNum(typed);
         const double yield = *StrToNum(part1[1]);
