@@ -55,22 +55,22 @@ bool matches(const PrefixRule& rule, QStringView message) {
 
 }  // namespace
 
-RoutedReply RouteServerReply(QString message) {
+ReplyHead ClassifyReply(QStringView message) {
     for (const PrefixRule& rule : kRules) {
-        if (matches(rule, message)) {
-            // Removing from the front of an unshared string moves no characters.
-            message.remove(0, rule.prefix.size());
-            return {rule.kind, std::move(message)};
-        }
+        if (matches(rule, message)) return {rule.kind, rule.prefix.size()};
     }
-    return {ReplyKind::Unknown, std::move(message)};
+    return {};
 }
 
-ReplyKind ReplyKindOf(QStringView message) {
-    for (const PrefixRule& rule : kRules) {
-        if (matches(rule, message)) return rule.kind;
-    }
-    return ReplyKind::Unknown;
+RoutedReply RoutedAs(const ReplyHead& head, QString message) {
+    // Removing from the front of an unshared string moves no characters.
+    if (head.prefixChars > 0) message.remove(0, head.prefixChars);
+    return {head.kind, std::move(message)};
+}
+
+RoutedReply RouteServerReply(QString message) {
+    const ReplyHead head = ClassifyReply(message);
+    return RoutedAs(head, std::move(message));
 }
 
 }  // namespace kormilus::link

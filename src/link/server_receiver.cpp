@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/cp1251.h"
-#include "link/reply_routing.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -41,7 +40,10 @@ void keepLargeBlocksApart() {
 }
 
 void ProcessServerCommand(const ReplyServices& services, QString message) {
-    RoutedReply reply = RouteServerReply(std::move(message));
+    ProcessServerCommand(services, RouteServerReply(std::move(message)));
+}
+
+void ProcessServerCommand(const ReplyServices& services, RoutedReply reply) {
     switch (reply.kind) {
         case ReplyKind::Message:
             services.boxes.message(reply.payload, base::BoxIcon::Information, base::BoxButtons::Ok,
@@ -153,11 +155,11 @@ void ServerReceiver::dispatchComplete() {
 void ServerReceiver::dispatchMessage(QByteArrayView bytes) {
     // Decoded before the dispatch: a nested arrival may move the buffer.
     const bool large = bytes.size() >= kLargeMessageBytes;
-    // The old dish list goes before the new one's text is decoded, which takes
-    // its place.
-    const QString head =
-        base::decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars)));
-    if (ReplyKindOf(head) == ReplyKind::Dishes) m_services.target.dishesReplyBegins();
+    // The kind is told once, from the head. The old dish list goes before the
+    // new one's text is decoded, which takes its place.
+    const ReplyHead head =
+        ClassifyReply(base::decodeCp1251(bytes.first(std::min(bytes.size(), kReplyKindHeadChars))));
+    if (head.kind == ReplyKind::Dishes) m_services.target.dishesReplyBegins();
     QString message;
     if (large) {
         // A long reply's bytes go back piece by piece as they are decoded, so
@@ -178,7 +180,7 @@ void ServerReceiver::dispatchMessage(QByteArrayView bytes) {
         explicit Level(int& d) : depth(++d) {}
         ~Level() { --depth; }
     } level(m_depth);
-    ProcessServerCommand(m_services, std::move(message));
+    ProcessServerCommand(m_services, RoutedAs(head, std::move(message)));
     if (large) {
         releaseFreedMemory();
     }

@@ -7,6 +7,7 @@
 #include "base/boxes.h"
 #include "base/services.h"
 #include "link/receive_buffer.h"
+#include "link/reply_routing.h"
 #include "link/socket.h"
 
 namespace kormilus::link {
@@ -32,6 +33,8 @@ void keepLargeBlocksApart();
 // Dispatches one complete message, given without its end marker: routes it by its
 // prefix and carries out the action (a box, a log line, or the calorie side).
 void ProcessServerCommand(const ReplyServices& services, QString message);
+// The same for a message already told by its head.
+void ProcessServerCommand(const ReplyServices& services, RoutedReply reply);
 
 // The receive handler of the main window: it owns ReceiveBuffer, which outlives
 // every connection of the socket.

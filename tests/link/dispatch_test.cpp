@@ -55,7 +55,7 @@ TEST(ReplyRouting, TestsInOrderCaseInsensitiveWithPayloadOffsets) {
         EXPECT_EQ(reply.payload, QString::fromUtf8(c.payload));
         // The receiver tells the kind from the head of the message alone.
         const QString head = QString::fromUtf8(c.message).left(kReplyKindHeadChars);
-        EXPECT_EQ(int(ReplyKindOf(head)), int(c.kind));
+        EXPECT_EQ(int(ClassifyReply(head).kind), int(c.kind));
     }
 }
 
