@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/memory_policy.h"
 #include "base/cp1251.h"
 #include "base/protocol.h"
 #include "calorie/calorie_side.h"
@@ -160,6 +161,7 @@ public:
         m_server.acceptInBackground();
         main_window::FeatOptions options;
         options.endProgram = [] {};
+        options.afterLargeReply = app::releaseFreedMemory;
         options.server =
             base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
         m_feat = std::make_unique<ProbedFeat>(m_side, std::move(options));
@@ -468,7 +470,7 @@ int main(int argc, char* argv[]) {
     // The heap set up as the program's main() sets it: without it glibc's own
     // threshold rises after the first large block is freed, and the blocks of a
     // 1 MiB reply come warm from the heap while those of 16 and 60 MiB are fresh.
-    link::keepLargeBlocksApart();
+    app::keepLargeBlocksApart();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;

@@ -52,6 +52,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/memory_policy.h"
 #include "base/cp1251.h"
 #include "base/protocol.h"
 #include "calorie/calorie_side.h"
@@ -340,7 +341,9 @@ private:
 // The program's own socket and receiver over a loopback connection to a peer.
 class SocketLink : public link::SocketEvents {
 public:
-    SocketLink(const link::ReplyServices& services) : receiver(socket, services) {
+    SocketLink(const link::ReplyServices& services)
+        : receiver(socket, services, link::ReceiveBuffer::kMaxPendingBytes,
+                   link::ServerReceiver::kBatchTime, app::releaseFreedMemory) {
         socket.setEvents(this);
         socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port));
         while (!m_connected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -365,7 +368,11 @@ struct Client {
     NoSocket socket;
     calorie::CalorieSide side;
     CountingTarget target{side};
-    link::ServerReceiver receiver{socket, {quiet, quiet, target}};
+    link::ServerReceiver receiver{socket,
+                                  {quiet, quiet, target},
+                                  link::ReceiveBuffer::kMaxPendingBytes,
+                                  link::ServerReceiver::kBatchTime,
+                                  app::releaseFreedMemory};
     SocketLink link{{quiet, quiet, target}};
     const QByteArray* loaded = nullptr;
 
@@ -718,7 +725,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    link::keepLargeBlocksApart();  // as the program does
+    app::keepLargeBlocksApart();  // as the program does
     QApplication app(argc, argv);
 
     std::vector<Needle> needles;

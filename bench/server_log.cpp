@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/memory_policy.h"
 #include "base/cp1251.h"
 #include "base/services.h"
 #include "link/server_receiver.h"
@@ -82,6 +83,7 @@ const QString kFiller = QStringLiteral("Неизвестная команда с
 std::unique_ptr<main_window::fFeat> shownFeat(NoReplies& replies) {
     main_window::FeatOptions options;
     options.endProgram = [] {};
+    options.afterLargeReply = app::releaseFreedMemory;
     auto feat = std::make_unique<main_window::fFeat>(replies, std::move(options));
     feat->show();
     QCoreApplication::processEvents();
@@ -214,6 +216,7 @@ void floodTable(int count, qsizetype bytes) {
     NoReplies replies;
     main_window::FeatOptions options;
     options.endProgram = [] {};
+    options.afterLargeReply = app::releaseFreedMemory;
     options.server =
         base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port))};
     auto feat = std::make_unique<WatchedFeat>(replies, std::move(options));
@@ -260,7 +263,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    link::keepLargeBlocksApart();
+    app::keepLargeBlocksApart();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList parts = app.arguments().mid(1);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "app/memory_policy.h"
 #include "app/server_address.h"
 #include "app/session_end.h"
 #include "app/session_probe.h"
@@ -87,8 +88,9 @@ app::SessionEnvironment sessionEnvironment() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    link::keepLargeBlocksApart();
+    app::keepLargeBlocksApart();
     main_window::FeatOptions options;
+    options.afterLargeReply = app::releaseFreedMemory;
     if (const std::optional<int> exitCode = readCommandLine(argc, argv, options)) {
         return *exitCode;
     }

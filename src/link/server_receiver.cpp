@@ -4,40 +4,13 @@
 
 #include "base/cp1251.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace kormilus::link {
 namespace {
 
-// A reply this long (a dish list of thousands of names) is followed by handing
-// the memory freed on its way back to the system.
-constexpr qsizetype kLargeMessageBytes = qsizetype(1) << 20;
 // A long reply is decoded in pieces of this size, each given back after.
 constexpr qsizetype kDecodedPieceBytes = qsizetype(256) << 10;
 
-// Blocks of a MiB or more (a long reply's text, a dish list's text and index)
-// are mappings of their own and go back to the system when freed. glibc keeps
-// the smaller freed blocks for later allocations; a reload of the same base
-// frees and takes back the same ones, so giving them back after every reply
-// would only have them faulted in again, thousands of pages a reload. They go
-// back only when a reply has left more than this free.
-constexpr std::size_t kFreeHeapKept = std::size_t(16) << 20;
-
-void releaseFreedMemory() {
-#ifdef __GLIBC__
-    if (::mallinfo2().fordblks > kFreeHeapKept) ::malloc_trim(0);
-#endif
-}
-
 }  // namespace
-
-void keepLargeBlocksApart() {
-#ifdef __GLIBC__
-    ::mallopt(M_MMAP_THRESHOLD, int(kLargeMessageBytes));
-#endif
-}
 
 void ProcessServerCommand(const ReplyServices& services, QString message) {
     ProcessServerCommand(services, RouteServerReply(std::move(message)));
@@ -79,8 +52,13 @@ void ProcessServerCommand(const ReplyServices& services, RoutedReply reply) {
 }
 
 ServerReceiver::ServerReceiver(Socket& socket, const ReplyServices& services,
-                               qsizetype maxPendingBytes, std::chrono::microseconds batchTime)
-    : m_socket(socket), m_services(services), m_buffer(maxPendingBytes), m_batchTime(batchTime) {}
+                               qsizetype maxPendingBytes, std::chrono::microseconds batchTime,
+                               std::function<void()> afterLargeReply)
+    : m_socket(socket),
+      m_services(services),
+      m_buffer(maxPendingBytes),
+      m_batchTime(batchTime),
+      m_afterLargeReply(std::move(afterLargeReply)) {}
 
 void ServerReceiver::wC_DataArrival(qint64 /*bytesTotal*/) {
     // The bytes are taken from the socket once the buffer holds no complete
@@ -181,8 +159,8 @@ void ServerReceiver::dispatchMessage(QByteArrayView bytes) {
         ~Level() { --depth; }
     } level(m_depth);
     ProcessServerCommand(m_services, RoutedAs(head, std::move(message)));
-    if (large) {
-        releaseFreedMemory();
+    if (large && m_afterLargeReply) {
+        m_afterLargeReply();
     }
 }
 

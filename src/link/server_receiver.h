@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 #include "base/boxes.h"
 #include "base/services.h"
@@ -22,13 +23,6 @@ struct ReplyServices {
     base::ServerLog& log;
     base::ReplyTarget& target;
 };
-
-// Called once at the start of the program (and of the benchmarks that stand
-// for it): every heap block of a MiB or more gets a mapping of its own, so that
-// freeing a long reply's text or a large list's search text gives its memory
-// back at once. Otherwise glibc raises that bound as it frees such blocks and
-// later ones come from the heap, where they stay at the peak of a reload.
-void keepLargeBlocksApart();
 
 // Dispatches one complete message, given without its end marker: routes it by its
 // prefix and carries out the action (a box, a log line, or the calorie side).
@@ -66,10 +60,16 @@ public:
     static constexpr int kMaxNestedDispatches = 64;
     // Short beside what a person notices as a stall of input (about 100 ms).
     static constexpr std::chrono::microseconds kBatchTime{8000};
+    // A reply this long (a dish list of thousands of names) is decoded piece by
+    // piece, and afterLargeReply runs once it has been dispatched.
+    static constexpr qsizetype kLargeMessageBytes = qsizetype(1) << 20;
 
+    // afterLargeReply: where the program gives the memory a long reply freed
+    // back to the system; empty, nothing runs.
     ServerReceiver(Socket& socket, const ReplyServices& services,
                    qsizetype maxPendingBytes = ReceiveBuffer::kMaxPendingBytes,
-                   std::chrono::microseconds batchTime = kBatchTime);
+                   std::chrono::microseconds batchTime = kBatchTime,
+                   std::function<void()> afterLargeReply = {});
 
     // The data-arrival handler of wC; the byte count is not used.
     void wC_DataArrival(qint64 bytesTotal = 0);
@@ -99,6 +99,7 @@ private:
     ReplyServices m_services;
     ReceiveBuffer m_buffer;
     std::chrono::microseconds m_batchTime;
+    std::function<void()> m_afterLargeReply;
     QObject m_resumeContext;  // queued resumes die with the receiver
     int m_depth = 0;          // dispatches under way, one inside another
     bool m_resumeQueued = false;

@@ -53,7 +53,9 @@ fFeat::fFeat(base::ReplyTarget& replies, FeatOptions options, QWidget* parent)
       m_endProgram(std::move(options.endProgram)),
       m_wC(std::make_unique<link::QtSocket>(options.connectTimeout)),
       m_sender(*m_wC, m_boxes),
-      m_receiver(*m_wC, link::ReplyServices{m_boxes, *this, replies}),
+      m_receiver(*m_wC, link::ReplyServices{m_boxes, *this, replies},
+                 link::ReceiveBuffer::kMaxPendingBytes, link::ServerReceiver::kBatchTime,
+                 std::move(options.afterLargeReply)),
       m_logic(*this, m_boxes, *this, *m_trayPlatform),
       m_connection({*m_wC, *this, m_logic, *this, m_boxes, m_sender, m_receiver}) {
     setWindowTitle(kMainWindowCaption);

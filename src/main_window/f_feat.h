@@ -45,6 +45,9 @@ struct FeatOptions {
     // the font database, and the request to the server need not wait for it.
     // The program starts so; a test that looks at the controls at once does not.
     bool deferControls = false;
+    // Runs after a long reply has been dispatched (the program's memory policy);
+    // empty, nothing runs.
+    std::function<void()> afterLargeReply = {};
 };
 
 // fFeat, the main window: connection settings, the server log, the font-size

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/memory_policy.h"
 #include "base/cp1251.h"
 #include "base/shown_text.h"
 #include "calorie/calorie_side.h"
@@ -60,6 +61,7 @@ public:
     Client() {
         main_window::FeatOptions options;
         options.endProgram = [] {};
+        options.afterLargeReply = app::releaseFreedMemory;
         options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
         feat = std::make_unique<main_window::fFeat>(side, std::move(options));
         side.attach(feat->sender(), *feat, feat->boxes(), *feat);

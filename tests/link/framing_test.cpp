@@ -227,6 +227,24 @@ TEST(DishReplyAnnouncement, ComesBeforeTheDecodeOfEveryDishReplyAlone) {
     EXPECT_GE(journal.heldBytes[0], std::size_t(names.size()));
 }
 
+// The program's memory policy runs after a long reply has been dispatched, and
+// after no short one.
+TEST(AfterLargeReply, RunsOnceALongReplyHasBeenDispatched) {
+    FakeSocket socket;
+    ScriptedBoxes boxes;
+    Journal journal;
+    QStringList entriesAtRuns;
+    ServerReceiver receiver(socket, {boxes, journal, journal}, ReceiveBuffer::kMaxPendingBytes,
+                            ServerReceiver::kBatchTime,
+                            [&] { entriesAtRuns << journal.entries.join(u' '); });
+    const QString names(ServerReceiver::kLargeMessageBytes, u'щ');
+    socket.waiting = wire(u"$BB=А<Ґ>$Dishes="_qs + names + u"<Ґ>$BB=Б<Ґ>$Dishes=Щи<Ґ>"_qs);
+    receiver.wC_DataArrival();
+    ASSERT_TRUE(spinUntil([&] { return !receiver.dispatchPending(); }));
+    EXPECT_EQ(journal.entries.size(), 4);
+    EXPECT_EQ(entriesAtRuns, QStringList({"bases:А dishes:" + names}));
+}
+
 class BoundedFramingTest : public FramingTest {
 protected:
     BoundedFramingTest() : FramingTest(16) {}
