@@ -17,6 +17,7 @@
 #include "base/twips.h"
 #include "main_window/server_log_view.h"
 #include "recipes/qt_numeric_box.h"
+#include "tray/window_activation.h"
 
 namespace kormilus::main_window {
 namespace {
@@ -297,19 +298,9 @@ quint32 fFeat::iconHandle() { return m_trayPlatform->registerIcon(windowIcon());
 
 void fFeat::showWindow() {
     ensureControls();
-    spendActivationToken();
-    show();
-}
-
-void fFeat::spendActivationToken() {
     // A host hands the program a token for the gesture it sends next (GNOME,
-    // Plasma); on Wayland a window comes forward only with one. Qt's Wayland
-    // shell spends the one in XDG_ACTIVATION_TOKEN on the next activation,
-    // which showing a window asks for too.
-    const QString token = m_trayPlatform->takeActivationToken();
-    if (token.isEmpty() || QGuiApplication::platformName() != QLatin1String("wayland")) return;
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-    if (isVisible()) activateWindow();
+    // Plasma): the window it brings forward comes with the focus only with it.
+    tray::showWithActivationToken(*this, m_trayPlatform->takeActivationToken());
 }
 
 void fFeat::setWindowStateNormal() {

@@ -123,7 +123,6 @@ private:
     void showWindow() override;
     void setWindowStateNormal() override;
     void bringToFront() override;
-    void spendActivationToken();
     void hideWindow() override;
     bool trayAvailable() override;
     void setFontText(const QString& text) override;
