@@ -19,7 +19,7 @@ KORMILUS_PACKAGES=(
     # log-off from one (tests/desktop/xfce_logoff.sh).
     xfce4-session xfwm4
     # Headless GNOME Shell with its AppIndicator extension (tests/hosts/gnome_shell.sh).
-    gnome-shell gnome-shell-extension-appindicator gnome-screenshot xwayland
+    gnome-shell gnome-shell-extension-appindicator gnome-screenshot xwayland python3-gi
     # Accessibility tests (tests/accessibility/): a real AT-SPI client and both keyboard groups.
     dbus dbus-bin at-spi2-core python3-pyatspi x11-xkb-utils libxtst6
     # The report page (tests/desktop/report_page.sh): the clock of a running program

@@ -12,7 +12,7 @@ source "$(dirname "$0")/common.sh"
 host_args gnome-shell "$@"
 EXTENSION=ubuntu-appindicators@ubuntu.com
 
-desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-session python3
+desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-session python3 xprop
 [ -d "/usr/share/gnome-shell/extensions/$EXTENSION" ] || {
     echo "SKIPPED: GNOME's AppIndicator extension is not installed"
     exit 77
@@ -20,7 +20,8 @@ desk_need gnome-shell gnome-screenshot gsettings busctl dbus-daemon dbus-run-ses
 
 if ! host_on_bus; then
     if [ "$(id -u)" -eq 0 ]; then
-        stage_for_nobody gnome gnome_shell.sh src/app/share/ru.kormilus.client.desktop
+        stage_for_nobody gnome gnome_shell.sh src/app/share/ru.kormilus.client.desktop \
+            tests/hosts/remote_input.py
     fi
     host_home "$RUN"
     host_desktop_entry "$RUN"
@@ -163,6 +164,28 @@ desk_wait_for "«Клиент» is shown" 10 shown "Клиент"
 desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
 desk_shot 05-xwayland-settings
 desk_poll 5 app_name_is || desk_fail "through Xwayland the shell names the program otherwise"
+
+desk_step "through Xwayland, behind the calorie window, the user's clicks on the icon and on «Настройки»"
+# The clicks are the user's own (mutter's remote desktop input): their time
+# stamp is newer than any X event the client has seen, and mutter refuses the
+# focus to an activation request with an older one. Judged by the shell's
+# focus, the X server's active window, and the key typed next.
+ICON="Object.values(Main.panel.statusArea).find(i => i && i._indicator && i._indicator.id == 'kormilus-client')"
+SETTINGS_ITEM="$ICON.menu._getMenuItems().find(i => i.label && i.label.text == 'Настройки')"
+x11_active_title() {
+    local id
+    id="$(DISPLAY="$X11_DISPLAY" XAUTHORITY="$XAUTH" xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')"
+    DISPLAY="$X11_DISPLAY" XAUTHORITY="$XAUTH" LC_ALL=C.UTF-8 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null |
+        sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+x11_active_is() { [ "$(x11_active_title)" = "$1" ]; }
+calorie_in_front
+python3 "$HERE/remote_input.py" click "$ICON" wait "$ICON.menu.isOpen" click "$SETTINGS_ITEM" ||
+    desk_fail "the clicks did not reach the top bar's menu"
+desk_poll 10 focused_is "Клиент" || desk_fail "the focus is in $(focused)"
+desk_poll 5 x11_active_is "Клиент" || desk_fail "the X server's active window is «$(x11_active_title)»"
+python3 "$HERE/remote_input.py" key 0x37 || desk_fail "the key did not reach the shell"
+desk_shot 05b-xwayland-user-clicks
 
 desk_step "through Xwayland, behind the calorie window, Activate brings «Клиент» in front"
 calorie_in_front
