@@ -23,9 +23,9 @@ Without a stage it runs all of them: ${ALL_STAGES[*]}.
   suite   build build/ and run its whole suite
   unit    build build/ and run only the tests labelled unit (no widgets,
           sockets or printers)
-  asan    build build-asan/ and run the whole suite under AddressSanitizer and
+  asan    build build/sanitize/ and run the whole suite under AddressSanitizer and
           UndefinedBehaviorSanitizer
-  fuzz    build build-fuzz/ and run each fuzz target for FUZZ_SECONDS (${FUZZ_SECONDS})
+  fuzz    build build/fuzz/ and run each fuzz target for FUZZ_SECONDS (${FUZZ_SECONDS})
 USAGE
 }
 
@@ -96,28 +96,28 @@ stage_unit() {
 
 stage_asan() {
     start_cups
-    echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) ==="
+    echo "=== The whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build/sanitize/) ==="
     # The sanitizer options are the test preset's environment.
     build_preset sanitize
     ctest --preset sanitize -j "$KORMILUS_JOBS" || status=1
 }
 
 stage_fuzz() {
-    echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build-fuzz/) ==="
+    echo "=== Fuzz targets, ${FUZZ_SECONDS} s each (build/fuzz/) ==="
     build_preset fuzz
     local target name corpus seeds
     shopt -s nullglob
-    for target in build-fuzz/bin/fuzz_*; do
+    for target in build/fuzz/bin/fuzz_*; do
         name="$(basename "$target")"
-        corpus="build-fuzz/corpus/$name"
+        corpus="build/fuzz/corpus/$name"
         mkdir -p "$corpus"
         seeds=()
         [ -d "fuzz/seeds/${name#fuzz_}" ] && seeds=("fuzz/seeds/${name#fuzz_}")
         if "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
-            echo "$name: ok ($(grep -c '' "build-fuzz/$name.log") log lines)"
+            -print_final_stats=0 "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
+            echo "$name: ok ($(grep -c '' "build/fuzz/$name.log") log lines)"
         else
-            echo "$name: FAILED"; tail -40 "build-fuzz/$name.log"; status=1
+            echo "$name: FAILED"; tail -40 "build/fuzz/$name.log"; status=1
         fi
     done
 }

@@ -1,8 +1,8 @@
 // Framing and decoding of the server's stream, against the limits and the
 // alternatives. Prints tables; run a Release build by hand:
 //
-//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORMILUS_BENCH=ON
-//   cmake --build build-release --target bench_framing && build-release/bin/bench_framing
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORMILUS_BENCH=ON
+//   cmake --build build/release --target bench_framing && build/release/bin/bench_framing
 //
 // Optional arguments: the number of rounds (default 9) and the shapes to run
 // (small, large, single; default all three).

@@ -189,7 +189,7 @@ INSTALLED_COUNT="$(grep -c '' "$LOG_DIR/packages-installed.txt" || true)"
 INSTALLED_KIB="$(awk -F'\t' '{s += $3} END {print s + 0}' "$LOG_DIR/packages-installed.txt")"
 
 # The CTest logs and the test artifacts, for a look after the root is gone.
-for build in build build-asan build-fuzz; do
+for build in build build/sanitize build/fuzz; do
     [ -d "$ROOT/project/$build" ] || continue
     mkdir -p "$LOG_DIR/$build"
     cp "$ROOT/project/$build"/Testing/Temporary/LastTest*.log "$LOG_DIR/$build/" 2>/dev/null || true
