@@ -159,14 +159,7 @@ class Client {
 public:
     explicit Client(bool serverReads = true) : m_server(serverReads) {
         m_server.acceptInBackground();
-        main_window::FeatOptions options;
-        options.endProgram = [] {};
-        options.afterLargeReply = app::releaseFreedMemory;
-        options.server =
-            base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
-        m_feat = std::make_unique<ProbedFeat>(m_side, std::move(options));
-        m_side.attach(m_feat->sender(), *m_feat, m_feat->boxes(), *m_feat);
-        m_feat->Form_Load();
+        m_feat->Form_Load(m_side);
         spinUntil([&] { return m_server.accepted() && m_feat->socket().State() == 7; });
         // The calorie window, loaded and shown as by the first list of bases.
         handle(QStringLiteral("$BB=Основная база<TB>1"));
@@ -227,9 +220,18 @@ public:
     }
 
 private:
+    std::unique_ptr<ProbedFeat> makeFeat() {
+        main_window::FeatOptions options;
+        options.endProgram = [] {};
+        options.afterLargeReply = app::releaseFreedMemory;
+        options.server =
+            base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(m_server.port())};
+        return std::make_unique<ProbedFeat>(std::move(options));
+    }
+
     FloodServer m_server;
-    calorie::CalorieSide m_side;
-    std::unique_ptr<ProbedFeat> m_feat;
+    std::unique_ptr<ProbedFeat> m_feat = makeFeat();
+    calorie::CalorieSide m_side{{m_feat->sender(), *m_feat, m_feat->boxes(), *m_feat}};
 };
 
 enum class Shape { Word, Words, Lines, Names };

@@ -366,7 +366,7 @@ private:
 struct Client {
     Quiet quiet;
     NoSocket socket;
-    calorie::CalorieSide side;
+    calorie::CalorieSide side{{quiet, quiet, quiet, quiet}};
     CountingTarget target{side};
     link::ServerReceiver receiver{socket,
                                   {quiet, quiet, target},
@@ -377,7 +377,6 @@ struct Client {
     const QByteArray* loaded = nullptr;
 
     Client() {
-        side.attach(quiet, quiet, quiet, quiet);
         receiver.receive(reply(QStringLiteral("$BB=Синтетическая база<EB>Супы")));
         settle();
     }

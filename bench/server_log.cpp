@@ -80,11 +80,11 @@ void releaseFreed() {
 
 const QString kFiller = QStringLiteral("Неизвестная команда сервера: $Filler=Основная база");
 
-std::unique_ptr<main_window::fFeat> shownFeat(NoReplies& replies) {
+std::unique_ptr<main_window::fFeat> shownFeat() {
     main_window::FeatOptions options;
     options.endProgram = [] {};
     options.afterLargeReply = app::releaseFreedMemory;
-    auto feat = std::make_unique<main_window::fFeat>(replies, std::move(options));
+    auto feat = std::make_unique<main_window::fFeat>(std::move(options));
     feat->show();
     QCoreApplication::processEvents();
     return feat;
@@ -121,8 +121,7 @@ void appendTable() {
     for (const auto& [name, line] :
          {std::pair{"everyday line", everyday}, std::pair{"100 000 characters", longLine}}) {
         for (const bool burst : {true, false}) {
-            NoReplies replies;
-            auto feat = shownFeat(replies);
+            auto feat = shownFeat();
             qint64 held = 0;
             for (const qint64 before : {qint64(99), qint64(99'999), qint64(999'999)}) {
                 for (; held < before; ++held) feat->AddToLog(kFiller);
@@ -143,8 +142,7 @@ void memoryTable() {
     constexpr qint64 kLines = 1'000'000;
     releaseFreed();
     const long before = bench::statusKib("VmRSS:");
-    NoReplies replies;
-    auto feat = shownFeat(replies);
+    auto feat = shownFeat();
     const long shown = bench::statusKib("VmRSS:");
     bench::resetPeak();
     for (qint64 i = 0; i < kLines; ++i) {
@@ -219,12 +217,12 @@ void floodTable(int count, qsizetype bytes) {
     options.afterLargeReply = app::releaseFreedMemory;
     options.server =
         base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port))};
-    auto feat = std::make_unique<WatchedFeat>(replies, std::move(options));
+    auto feat = std::make_unique<WatchedFeat>(std::move(options));
     feat->show();
     QCoreApplication::processEvents();
     const long before = bench::statusKib("VmRSS:");
     bench::resetPeak();
-    feat->Form_Load();
+    feat->Form_Load(replies);
     const Clock::time_point start = Clock::now();
     // How long input waits at most: the longest time between two turns of the
     // event loop, as a timer that wants to run every millisecond sees it.

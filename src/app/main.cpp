@@ -1,5 +1,6 @@
 // The workstation client: the main window fFeat with its tray icon, and the
-// calorie side behind the ReplyTarget that fFeat routes the server's replies to.
+// calorie side, made with fFeat's services, that fFeat's load routes the
+// server's replies to.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -138,20 +139,26 @@ int main(int argc, char* argv[]) {
     // Why a socket of another user was passed over, in one line.
     if (!instance.note().isEmpty()) std::fprintf(stderr, "%s\n", qUtf8Printable(instance.note()));
 
-    // The calorie side first: the main window routes the replies to it. It is
-    // given the main window's services before the load connects, so before any
-    // reply can come.
-    calorie::CalorieSide calorie;
+    // The parts in the order they need one another. The main window owns the
+    // connection (the socket, its receive handler, the sender), the boxes, the
+    // server log and the tray. The calorie side is made with those, and with
+    // where the desktop shows notices. The load connects, and the replies go to
+    // the calorie side from then on.
     options.deferControls = true;
-    main_window::fFeat feat(calorie, std::move(options));
-    calorie.attach(feat.sender(), feat, feat.boxes(), feat);
-    calorie.setDesktopNotice(
-        [](const QString& text) { tray::showDesktopNotice(main_window::kProgramTitle, text); });
+    main_window::fFeat feat(std::move(options));
+    const auto showNotice = [](const QString& text) {
+        tray::showDesktopNotice(main_window::kProgramTitle, text);
+    };
+    calorie::CalorieSide calorie({.sender = feat.sender(),
+                                  .log = feat,
+                                  .boxes = feat.boxes(),
+                                  .mainWindow = feat,
+                                  .notice = showNotice});
     QObject::connect(&instance, &app::SingleInstance::bringForwardRequested, &feat, [&] {
         if (!calorie.bringWindowForward()) feat.bringForward();
     });
     // Log-off, a signal or the display going away end the program quietly.
     app::SessionEnd sessionEnd([&] { app::endWithSession(feat); });
-    feat.Form_Load();
+    feat.Form_Load(calorie);
     return app.exec();
 }

@@ -5,25 +5,17 @@
 
 namespace kormilus::calorie {
 
-CalorieSide::CalorieSide() = default;
+CalorieSide::CalorieSide(CalorieServices services) : m_services(std::move(services)) {}
 
 CalorieSide::~CalorieSide() { delete m_window.data(); }
-
-void CalorieSide::attach(base::CommandSender& sender, base::ServerLog& log, base::Boxes& boxes,
-                         base::MainWindowControl& mainWindow) {
-    m_sender = &sender;
-    m_log = &log;
-    m_boxes = &boxes;
-    m_mainWindow = &mainWindow;
-}
 
 fEnergy& CalorieSide::loadWindow() {
     if (m_window) {
         return *m_window;
     }
-    Q_ASSERT(m_sender != nullptr);  // attached before the first reply
-    auto* window = new fEnergy({*m_sender, *m_log, *m_boxes, *m_mainWindow,
-                                recipes::programReportList(), [this] { openPreview(); }});
+    auto* window =
+        new fEnergy({m_services.sender, m_services.log, m_services.boxes, m_services.mainWindow,
+                     recipes::programReportList(), [this] { openPreview(); }});
     m_window = window;
     connect(window, &fEnergy::unloaded, this, [this, window] {
         if (m_window == window) m_window = nullptr;
@@ -34,7 +26,7 @@ fEnergy& CalorieSide::loadWindow() {
 void CalorieSide::form_Bases_Bl(const QString& payload) {
     fEnergy& window = loadWindow();
     const fEnergy::Busy busy(window);
-    recipes::form_Bases_Bl(payload, window, *m_boxes);
+    recipes::form_Bases_Bl(payload, window, m_services.boxes);
 }
 
 void CalorieSide::Fill_Dishes(const QString& payload) {
@@ -57,7 +49,7 @@ void CalorieSide::receiveComposition(const QString& record) {
     fEnergy& window = loadWindow();
     const fEnergy::Busy busy(window);
     recipes::CurrentComposition() = record;
-    recipes::ShowComposition(recipes::CurrentComposition(), true, window, *m_boxes);
+    recipes::ShowComposition(recipes::CurrentComposition(), true, window, m_services.boxes);
 }
 
 void CalorieSide::receiveNorms(const QString& payload) {
@@ -78,15 +70,15 @@ bool CalorieSide::bringWindowForward() {
 void CalorieSide::openPreview() {
     if (!m_window) return;
     const EnergyReportSource source(recipes::programReportList(), *m_window);
-    report::PreviewOptions options = m_previewOptions;
+    report::PreviewOptions options = m_services.preview;
     if (!options.pdfSaved) {
         options.pdfSaved = [this](const QString& fileName) {
             const QString line = QStringLiteral("Отчет сохранен в файл: %1").arg(fileName);
-            m_log->AddToLog(line);
-            if (m_notice) m_notice(line);
+            m_services.log.AddToLog(line);
+            if (m_services.notice) m_services.notice(line);
         };
     }
-    report::fPreView::open(source, *m_boxes, nullptr, options);
+    report::fPreView::open(source, m_services.boxes, nullptr, options);
 }
 
 }  // namespace kormilus::calorie

@@ -35,27 +35,31 @@ private:
     const fEnergy& m_window;
 };
 
+// What the calorie side works with; all of it outlives the side.
+struct CalorieServices {
+    base::CommandSender& sender;
+    base::ServerLog& log;
+    base::Boxes& boxes;
+    base::MainWindowControl& mainWindow;
+    // Where the desktop shows notices: told where a saved report went. Empty:
+    // no notice.
+    std::function<void(const QString& text)> notice = {};
+    // How previews open (tests replace the printers and the file dialog).
+    report::PreviewOptions preview = {};
+};
+
 // The calorie side of the program: what the server's replies fill. It owns the
 // calorie request window fEnergy, created (and so loaded) by the first reply
 // that needs it and created afresh by the first one after the user closed it.
-// It is made before the main window, which needs it as its ReplyTarget, and
-// is attached to the main window's services before any reply can arrive.
+// It is made with the main window's services, before the main window's load
+// connects, so before any reply can come.
 class CalorieSide : public QObject, public base::ReplyTarget {
     Q_OBJECT
 public:
-    CalorieSide();
+    explicit CalorieSide(CalorieServices services);
     ~CalorieSide() override;
 
-    void attach(base::CommandSender& sender, base::ServerLog& log, base::Boxes& boxes,
-                base::MainWindowControl& mainWindow);
-    // How previews open (tests replace the printers and the file dialog).
-    void setPreviewOptions(report::PreviewOptions options) { m_previewOptions = options; }
-    // Where the desktop shows notices: told where a saved report went.
-    void setDesktopNotice(std::function<void(const QString& text)> notice) {
-        m_notice = std::move(notice);
-    }
-
-    // link::ReplyTarget
+    // base::ReplyTarget
     void form_Bases_Bl(const QString& payload) override;
     void Fill_Dishes(const QString& payload) override;
     void dishesReplyBegins() override;
@@ -74,12 +78,7 @@ public:
 private:
     void openPreview();
 
-    base::CommandSender* m_sender = nullptr;
-    base::ServerLog* m_log = nullptr;
-    base::Boxes* m_boxes = nullptr;
-    base::MainWindowControl* m_mainWindow = nullptr;
-    report::PreviewOptions m_previewOptions;
-    std::function<void(const QString& text)> m_notice;
+    CalorieServices m_services;
     QPointer<fEnergy> m_window;
 };
 

@@ -45,7 +45,7 @@ constexpr int kClientHeight = 4605;
 
 }  // namespace
 
-fFeat::fFeat(base::ReplyTarget& replies, FeatOptions options, QWidget* parent)
+fFeat::fFeat(FeatOptions options, QWidget* parent)
     : QWidget(parent),
       m_ownBoxes(options.boxes ? nullptr : std::make_unique<base::QtBoxes>(this)),
       m_boxes(options.boxes ? *options.boxes : *m_ownBoxes),
@@ -54,7 +54,7 @@ fFeat::fFeat(base::ReplyTarget& replies, FeatOptions options, QWidget* parent)
       m_endProgram(std::move(options.endProgram)),
       m_wC(std::make_unique<link::QtSocket>(options.connectTimeout)),
       m_sender(*m_wC, m_boxes),
-      m_receiver(*m_wC, link::ReplyServices{m_boxes, *this, replies},
+      m_receiver(*m_wC, link::ReplyServices{m_boxes, *this, m_replies},
                  link::ReceiveBuffer::kMaxPendingBytes, link::ServerReceiver::kBatchTime,
                  std::move(options.afterLargeReply)),
       m_logic(*this, m_boxes, *this, *m_trayPlatform),
@@ -205,7 +205,13 @@ bool fFeat::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void fFeat::Form_Load() {
+base::ReplyTarget& fFeat::LoadedReplies::to() {
+    Q_ASSERT(target != nullptr);  // no reply comes before the load connects
+    return *target;
+}
+
+void fFeat::Form_Load(base::ReplyTarget& replies) {
+    m_replies.target = &replies;
     m_logic.Form_Load();
     m_loaded = true;
     if (m_trayPlatform->isAvailable()) {

@@ -56,10 +56,10 @@ struct FeatOptions {
 // (MainWindowLogic), the tray component m_fTray. It lives as long as the
 // program.
 //
-// The calorie side is reached only through the ReplyTarget given here; that
-// side in turn uses sender(), the log, boxes() and the MainWindowControl of
-// this window. It must be ready for replies before Form_Load (the first reply
-// can only arrive from the event loop, after Form_Load has connected).
+// The calorie side is made after it, with sender(), the log, boxes() and the
+// MainWindowControl of this window, and is given to Form_Load as the target of
+// the server's replies: the load connects, and the first reply can only arrive
+// from the event loop after that.
 //
 // The raw-command controls lSend, tCom and cSend lie hidden outside the client
 // area, as designed; nothing makes them reachable.
@@ -70,12 +70,13 @@ class fFeat : public QWidget,
               private MainWindowShell {
     Q_OBJECT
 public:
-    explicit fFeat(base::ReplyTarget& replies, FeatOptions options = {}, QWidget* parent = nullptr);
+    explicit fFeat(FeatOptions options = {}, QWidget* parent = nullptr);
     ~fFeat() override;
 
     // The load handler, then the window comes up minimized: hidden when there is
-    // a notification area, on the task bar when there is none.
-    void Form_Load();
+    // a notification area, on the task bar when there is none. The server's
+    // replies go to `replies` from here on.
+    void Form_Load(base::ReplyTarget& replies);
 
     // What the calorie side uses.
     base::CommandSender& sender() { return m_sender; }
@@ -139,6 +140,21 @@ private:
     void ensureControls();
     void cSend_Click();
 
+    // The receive handler's view of where the replies go: the target the load
+    // was given.
+    class LoadedReplies : public base::ReplyTarget {
+    public:
+        base::ReplyTarget* target = nullptr;
+
+    private:
+        void form_Bases_Bl(const QString& payload) override { to().form_Bases_Bl(payload); }
+        void Fill_Dishes(const QString& payload) override { to().Fill_Dishes(payload); }
+        void dishesReplyBegins() override { to().dishesReplyBegins(); }
+        void receiveComposition(const QString& record) override { to().receiveComposition(record); }
+        void receiveNorms(const QString& payload) override { to().receiveNorms(payload); }
+        base::ReplyTarget& to();
+    };
+
     ServerLogText m_log{kLogHeader};
     std::unique_ptr<base::QtBoxes> m_ownBoxes;
     base::Boxes& m_boxes;
@@ -146,6 +162,7 @@ private:
     std::function<void()> m_endProgram;
     std::unique_ptr<link::QtSocket> m_wC;
     link::SocketCommandSender m_sender;
+    LoadedReplies m_replies;
     link::ServerReceiver m_receiver;
     MainWindowLogic m_logic;
     link::ConnectionController m_connection;

@@ -59,13 +59,7 @@ private:
 class Client {
 public:
     Client() {
-        main_window::FeatOptions options;
-        options.endProgram = [] {};
-        options.afterLargeReply = app::releaseFreedMemory;
-        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
-        feat = std::make_unique<main_window::fFeat>(side, std::move(options));
-        side.attach(feat->sender(), *feat, feat->boxes(), *feat);
-        feat->Form_Load();
+        feat->Form_Load(side);
         EXPECT_TRUE(server.waitForBytes(wire(u"$GetDishTables") + kMarker));
         server.send(wire(u"$BB=Основная") + kMarker);
         EXPECT_TRUE(server.waitForBytes(wire(u"$GetDishes=Основная") + kMarker));
@@ -82,10 +76,18 @@ public:
         return feat->findChild<main_window::ServerLogView*>(QStringLiteral("lStatus"))->plainText();
     }
 
+    std::unique_ptr<main_window::fFeat> makeFeat() {
+        main_window::FeatOptions options;
+        options.endProgram = [] {};
+        options.afterLargeReply = app::releaseFreedMemory;
+        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        return std::make_unique<main_window::fFeat>(std::move(options));
+    }
+
     testing::LoopbackServer server;
     BoxCloser boxes;
-    calorie::CalorieSide side;
-    std::unique_ptr<main_window::fFeat> feat;
+    std::unique_ptr<main_window::fFeat> feat = makeFeat();
+    calorie::CalorieSide side{{feat->sender(), *feat, feat->boxes(), *feat}};
 };
 
 QString shaped(const QString& unit) {

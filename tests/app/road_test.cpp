@@ -105,15 +105,7 @@ private:
 // The program as main() builds it, against the server, with answered boxes.
 class RoadTest : public testing::FreshProgramState {
 protected:
-    RoadTest() {
-        main_window::FeatOptions options;
-        options.boxes = &boxes;
-        options.endProgram = [this] { ++ended; };
-        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
-        feat = std::make_unique<main_window::fFeat>(side, std::move(options));
-        side.attach(feat->sender(), *feat, feat->boxes(), *feat);
-        feat->Form_Load();
-    }
+    RoadTest() { feat->Form_Load(side); }
 
     fEnergy& w() { return *side.window(); }
     const fEnergy::Controls& ui() { return side.window()->ui(); }
@@ -142,11 +134,19 @@ protected:
     }
     QString caption() { return ui().lHS->text(); }
 
+    std::unique_ptr<main_window::fFeat> makeFeat() {
+        main_window::FeatOptions options;
+        options.boxes = &boxes;
+        options.endProgram = [this] { ++ended; };
+        options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), server.port()};
+        return std::make_unique<main_window::fFeat>(std::move(options));
+    }
+
     SampleServer server;
     testing::ScriptedBoxes boxes;
-    calorie::CalorieSide side;
-    std::unique_ptr<main_window::fFeat> feat;
     int ended = 0;
+    std::unique_ptr<main_window::fFeat> feat = makeFeat();
+    calorie::CalorieSide side{{feat->sender(), *feat, feat->boxes(), *feat}};
 };
 
 const QString kBorschtArrived =

@@ -34,8 +34,6 @@ const QString kNorms = QStringLiteral(
 // state as at a fresh start.
 class EnergyTest : public testing::FreshProgramState {
 protected:
-    EnergyTest() { side.attach(sender, log, boxes, mainWindow); }
-
     fEnergy& w() { return *side.window(); }
     const fEnergy::Controls& ui() { return side.window()->ui(); }
     // The bases arrive: the window loads and comes up.
@@ -54,7 +52,7 @@ protected:
     testing::RecordingLog log;
     testing::ScriptedBoxes boxes;
     testing::RecordingMainWindow mainWindow;
-    CalorieSide side;
+    CalorieSide side{{sender, log, boxes, mainWindow}};
 };
 
 TEST_F(EnergyTest, FirstLoadAsDesigned) {
@@ -103,8 +101,7 @@ TEST_F(EnergyTest, LoadAppliesStoredSettingsSoundly) {
         SCOPED_TRACE(c.state);
         base::SaveSettingValue(base::kResizeStatusSetting, QString::fromUtf8(c.state));
         base::SaveSettingValue(base::kFontSizeSetting, QString::fromUtf8(c.font));
-        CalorieSide fresh;
-        fresh.attach(sender, log, boxes, mainWindow);
+        CalorieSide fresh({sender, log, boxes, mainWindow});
         const fEnergy& window = fresh.loadWindow();
         EXPECT_EQ(window.windowState(), c.windowState);
         EXPECT_EQ(window.ui().lFindBB->font().pointSizeF(), c.points);
@@ -420,8 +417,7 @@ TEST_F(EnergyTest, FocusedControlIsRingedAtAnyFontSize) {
     for (const char* points : {"24", "1"}) {
         SCOPED_TRACE(points);
         base::SaveSettingValue(base::kFontSizeSetting, QString::fromLatin1(points));
-        CalorieSide fresh;
-        fresh.attach(sender, log, boxes, mainWindow);
+        CalorieSide fresh({sender, log, boxes, mainWindow});
         fEnergy& window = fresh.loadWindow();
         window.show();
         window.activateWindow();

@@ -34,7 +34,6 @@ protected:
         }
         base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
         base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
-        side.attach(sender, log, boxes, mainWindow);
         side.form_Bases_Bl(QStringLiteral("Первые блюда<EB>Салаты"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(side.window()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return framed(); }, 5000))
@@ -93,7 +92,7 @@ protected:
     testing::RecordingLog log;
     testing::ScriptedBoxes boxes;
     NoMainWindow mainWindow;
-    CalorieSide side;
+    CalorieSide side{{sender, log, boxes, mainWindow}};
 };
 
 TEST_F(CalorieFrameTest, OpensAtItsDesignedOuterSizeLaidOutForTheRealFrame) {

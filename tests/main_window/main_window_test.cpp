@@ -122,7 +122,7 @@ protected:
         }
         options.endProgram = [this] { ++ended; };
         options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), port()};
-        return std::make_unique<fFeat>(replies, std::move(options));
+        return std::make_unique<fFeat>(std::move(options));
     }
     QString port() const { return QString::number(server.serverPort()); }
     bool connected(fFeat& feat) {
@@ -148,7 +148,7 @@ protected:
 // default font size is stored with them, after the request.
 TEST_F(MainWindowTest, StartUpMakesTheControlsAfterTheRequest) {
     auto feat = makeFeat(true, true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     EXPECT_EQ(child<QLineEdit>(*feat, "tIP"), nullptr);
     const QString unstored = storedFontSize();
     EXPECT_NE(unstored, QStringLiteral("24"));
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, StartUpMakesTheControlsAfterTheRequest) {
 // then; so does the start without a notification area.
 TEST_F(MainWindowTest, ControlsAreMadeWhenTheWindowIsShownFirst) {
     auto feat = makeFeat(false, true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     ASSERT_NE(child<QLineEdit>(*feat, "tIP"), nullptr);
     EXPECT_EQ(child<QLineEdit>(*feat, "tIP")->text(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(feat->lStatusText().startsWith(QStringLiteral("Лог сервера:\r\n\r\nПодключаемся")));
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, ControlsAreMadeWhenTheWindowIsShownFirst) {
 
 TEST_F(MainWindowTest, StartUpLeavesOnlyTheTrayIconAndConnects) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
 
     ASSERT_FALSE(tray->calls.empty());
     EXPECT_EQ(tray->calls[0].message, tray::NIM_ADD);
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, StartUpLeavesOnlyTheTrayIconAndConnects) {
 
 TEST_F(MainWindowTest, TrayMenuFollowsTheSocketOnEveryClick) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     ASSERT_TRUE(connected(*feat));
     auto& menu = *tray->menu;
 
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, TrayMenuFollowsTheSocketOnEveryClick) {
 
 TEST_F(MainWindowTest, MinimizedWindowHidesAndTheTrayBringsItBackNormal) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     feat->showNormal();
     ASSERT_TRUE(feat->isVisible());
 
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, MinimizedWindowHidesAndTheTrayBringsItBackNormal) {
 
 TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverythingAndYesRemovesTheIconAndEnds) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     feat->show();
 
     boxes.answers = {base::BoxAnswer::No};
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverythingAndYesRemovesTheIconAndEnds)
 
 TEST_F(MainWindowTest, TheCalorieWindowEndsTheProgramWithoutTheQuestion) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     base::MainWindowControl& control = *feat;
     control.setUnloadQuestion(false);
     control.closeMainWindow();
@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, TheCalorieWindowEndsTheProgramWithoutTheQuestion) {
 
 TEST_F(MainWindowTest, FontBoxShowsTwentyFourOnAFreshAccountAndStoresEveryNumberTyped) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     auto* tFont = child<QLineEdit>(*feat, "tFont");
     EXPECT_EQ(tFont->text(), QStringLiteral("24"));
     EXPECT_EQ(storedFontSize(), QStringLiteral("24"));
@@ -352,7 +352,7 @@ TEST_F(MainWindowTest, FontBoxShowsTwentyFourOnAFreshAccountAndStoresEveryNumber
 TEST_F(MainWindowTest, StoredLettersShowAndStoreTwentyFour) {
     base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("крупный"));
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     EXPECT_EQ(child<QLineEdit>(*feat, "tFont")->text(), QStringLiteral("24"));
     EXPECT_EQ(storedFontSize(), QStringLiteral("24"));
 }
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, StoredLettersShowAndStoreTwentyFour) {
 TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStaysOnTheTaskBar) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has none";
     auto feat = makeFeat(std::nullopt);  // the real tray platform
-    feat->Form_Load();
+    feat->Form_Load(replies);
     EXPECT_TRUE(feat->isVisible());
     EXPECT_TRUE(feat->isMinimized());
 
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStaysOnTheTaskBar) {
 
 TEST_F(MainWindowTest, RealTrayIconOpensTheRealMenuAndItsCommandsRun) {
     auto feat = makeFeat(std::nullopt);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     auto& platform = static_cast<tray::QtTrayPlatform&>(feat->trayPlatform());
     ASSERT_NE(platform.trayIcon(), nullptr);
 
@@ -404,8 +404,7 @@ TEST_F(MainWindowTest, RealTrayIconOpensTheRealMenuAndItsCommandsRun) {
 }
 
 TEST_F(MainWindowTest, WindowHasItsCaptionIconPresetsAndDesignedPlaces) {
-    fFeat feat(replies,
-               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    fFeat feat(FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
     EXPECT_EQ(feat.windowTitle(), QStringLiteral("Клиент"));
     EXPECT_FALSE(feat.windowIcon().isNull());
     EXPECT_FALSE(feat.windowIcon().pixmap(32, 32).isNull()) << "the picture draws";
@@ -437,8 +436,7 @@ TEST_F(MainWindowTest, WindowHasItsCaptionIconPresetsAndDesignedPlaces) {
 }
 
 TEST_F(MainWindowTest, LogKeepsCarriageReturnLineFeedAndShowsEachLineOnItsOwnRow) {
-    fFeat feat(replies,
-               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    fFeat feat(FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
     auto* lStatus = child<ServerLogView>(feat, "lStatus");
     EXPECT_EQ(feat.lStatusText(), QStringLiteral("Лог сервера:\r\n"));
     feat.AddToLog(QStringLiteral("первая"));
@@ -460,8 +458,7 @@ void type(QWidget* widget, const QString& text) {
 }
 
 TEST_F(MainWindowTest, LogTakesTypingWhileTabMovesTheFocusOn) {
-    fFeat feat(replies,
-               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    fFeat feat(FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
     feat.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
     feat.activateWindow();
@@ -503,8 +500,7 @@ TEST_F(MainWindowTest, LogTakesTypingWhileTabMovesTheFocusOn) {
 // rows, a selection over the break between rows) while lines come in: the box
 // keeps its caret within its text and its rows in step with the log.
 TEST_F(MainWindowTest, LogTakesEveryKeyAtItsEdgesWhileLinesComeIn) {
-    fFeat feat(replies,
-               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    fFeat feat(FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
     feat.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
     auto* lStatus = child<ServerLogView>(feat, "lStatus");
@@ -549,8 +545,7 @@ TEST_F(MainWindowTest, LogTakesEveryKeyAtItsEdgesWhileLinesComeIn) {
 }
 
 TEST_F(MainWindowTest, LogReadsAsEditableTextToAssistiveTechnology) {
-    fFeat feat(replies,
-               FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
+    fFeat feat(FeatOptions{&boxes, std::make_unique<FakeDesktopTray>(true), [] {}, {}, {}});
     feat.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&feat));
     auto* lStatus = child<ServerLogView>(feat, "lStatus");
@@ -591,7 +586,7 @@ TEST_F(MainWindowTest, LogReadsAsEditableTextToAssistiveTechnology) {
 
 TEST_F(MainWindowTest, RawCommandBoxSendsItsTextUnchanged) {
     auto feat = makeFeat(true);
-    feat->Form_Load();
+    feat->Form_Load(replies);
     ASSERT_TRUE(connected(*feat));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
     received.clear();
@@ -646,8 +641,8 @@ TEST_F(MainWindowTest, EndingTheProgramLeavesTheLoopWithoutOtherWindowsCloseQues
     options.boxes = &boxes;
     options.tray = std::make_unique<FakeDesktopTray>(true);
     options.server = base::ServerAddress{QStringLiteral("127.0.0.1"), port()};
-    fFeat feat(replies, std::move(options));
-    feat.Form_Load();
+    fFeat feat(std::move(options));
+    feat.Form_Load(replies);
     WindowWithQuestion calorie;
     calorie.show();
 
