@@ -11,6 +11,7 @@
 #include "base/cp1251.h"
 #include "recipes/composition.h"
 #include "recipes/numbers.h"
+#include "recipes/program_values.h"
 #include "support/quiet_boxes.h"
 
 using namespace kormilus;
@@ -21,13 +22,13 @@ using testing::QuietBoxes;
 
 class Controls : public recipes::CompositionControls {
 public:
-    explicit Controls(QuietBoxes& boxes) : m_boxes(boxes) {}
+    Controls(const QString& record, QuietBoxes& boxes) : m_record(record), m_boxes(boxes) {}
     QString tOutText() const override { return tOut; }
     void setTOutText(const QString& text) override {
         if (text == tOut) return;
         tOut = text;
         if (++depth > 3) __builtin_trap();  // ShowComposition calls itself without end
-        recipes::ShowComposition(recipes::CurrentComposition(), false, *this, m_boxes);
+        recipes::ShowComposition(m_record, false, *this, m_boxes);
         --depth;
     }
     void focusTOut() override {}
@@ -40,6 +41,7 @@ public:
     int depth = 0;
 
 private:
+    const QString& m_record;  // the current composition
     QuietBoxes& m_boxes;
 };
 
@@ -53,19 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString record = base::decodeCp1251(cut < 0 ? rest : rest.first(cut));
     const QString typed = cut < 0 ? QString() : base::decodeCp1251(rest.sliced(cut + 1));
 
-    recipes::CurrentComposition() = record;
-    recipes::ReportList& list = recipes::programReportList();
-    list.reset();
+    recipes::ProgramValues values;
+    values.CurrentComposition() = record;
+    recipes::ReportList& list = values.reportList();
     QuietBoxes boxes;
-    Controls controls(boxes);
+    Controls controls(values.CurrentComposition(), boxes);
     controls.tOut = typed;
-    recipes::ShowComposition(recipes::CurrentComposition(), newRecord, controls, boxes);
+    recipes::ShowComposition(values.CurrentComposition(), newRecord, controls, boxes);
     // The user types the portion again, then adds the dish.
     controls.setTOutText(QString());
     controls.setTOutText(typed);
     const QString portion = controls.tOut;
     const int boxesBefore = boxes.shown;
-    recipes::cAdd_Click(recipes::CurrentComposition(), controls, list, boxes);
+    recipes::cAdd_Click(values.CurrentComposition(), controls, list, boxes);
 
     const recipes::ReportEntry made = recipes::makeReportEntry(record, portion);
     const bool added = !list.isEmpty();

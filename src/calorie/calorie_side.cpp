@@ -13,9 +13,9 @@ fEnergy& CalorieSide::loadWindow() {
     if (m_window) {
         return *m_window;
     }
-    auto* window =
-        new fEnergy({m_services.sender, m_services.log, m_services.boxes, m_services.mainWindow,
-                     recipes::programReportList(), [this] { openPreview(); }});
+    auto* window = new fEnergy({m_services.sender, m_services.log, m_services.boxes,
+                                m_services.mainWindow, m_values.CurrentComposition(),
+                                m_values.reportList(), [this] { openPreview(); }});
     m_window = window;
     connect(window, &fEnergy::unloaded, this, [this, window] {
         if (m_window == window) m_window = nullptr;
@@ -48,8 +48,8 @@ void CalorieSide::dishesReplyBegins() {
 void CalorieSide::receiveComposition(const QString& record) {
     fEnergy& window = loadWindow();
     const fEnergy::Busy busy(window);
-    recipes::CurrentComposition() = record;
-    recipes::ShowComposition(recipes::CurrentComposition(), true, window, m_services.boxes);
+    m_values.CurrentComposition() = record;
+    recipes::ShowComposition(m_values.CurrentComposition(), true, window, m_services.boxes);
 }
 
 void CalorieSide::receiveNorms(const QString& payload) {
@@ -69,7 +69,7 @@ bool CalorieSide::bringWindowForward() {
 
 void CalorieSide::openPreview() {
     if (!m_window) return;
-    const EnergyReportSource source(recipes::programReportList(), *m_window);
+    const EnergyReportSource source(m_values.reportList(), *m_window);
     report::PreviewOptions options = m_services.preview;
     if (!options.pdfSaved) {
         options.pdfSaved = [this](const QString& fileName) {

@@ -6,6 +6,7 @@
 
 #include "base/services.h"
 #include "calorie/f_energy.h"
+#include "recipes/program_values.h"
 #include "report/f_pre_view.h"
 #include "report/report_source.h"
 
@@ -48,11 +49,14 @@ struct CalorieServices {
     report::PreviewOptions preview = {};
 };
 
-// The calorie side of the program: what the server's replies fill. It owns the
-// calorie request window fEnergy, created (and so loaded) by the first reply
-// that needs it and created afresh by the first one after the user closed it.
-// It is made with the main window's services, before the main window's load
-// connects, so before any reply can come.
+// The calorie side of the program: what the server's replies fill. It lives as
+// long as the program and is the one owner of the program-wide values (the
+// current composition and the report list), which it hands to each calorie
+// request window it loads and to each report. It owns that window, fEnergy,
+// created (and so loaded) by the first reply that needs it and created afresh
+// by the first one after the user closed it. It is made with the main window's
+// services, before the main window's load connects, so before any reply can
+// come.
 class CalorieSide : public QObject, public base::ReplyTarget {
     Q_OBJECT
 public:
@@ -75,10 +79,14 @@ public:
     // The window, loading it first when it is not loaded.
     fEnergy& loadWindow();
 
+    // The current composition and the report list.
+    const recipes::ProgramValues& values() const { return m_values; }
+
 private:
     void openPreview();
 
     CalorieServices m_services;
+    recipes::ProgramValues m_values;
     QPointer<fEnergy> m_window;
 };
 

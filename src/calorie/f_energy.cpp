@@ -183,7 +183,7 @@ void fEnergy::connectControls() {
     connect(m_ui.tOut, &QLineEdit::returnPressed, this, busy(&fEnergy::addAndBackToBases));
     connect(m_ui.cAdd, &QPushButton::clicked, this, [this] {
         const Busy busy(*this);
-        recipes::cAdd_Click(recipes::CurrentComposition(), *this, m_services.reportList,
+        recipes::cAdd_Click(m_services.currentComposition, *this, m_services.reportList,
                             m_services.boxes);
     });
     connect(m_ui.cClear, &QPushButton::clicked, this, [this] {
@@ -326,11 +326,11 @@ void fEnergy::lDishes_Click() {
 }
 
 void fEnergy::tOut_Change() {
-    recipes::ShowComposition(recipes::CurrentComposition(), false, *this, m_services.boxes);
+    recipes::ShowComposition(m_services.currentComposition, false, *this, m_services.boxes);
 }
 
 void fEnergy::addAndBackToBases() {
-    recipes::cAdd_Click(recipes::CurrentComposition(), *this, m_services.reportList,
+    recipes::cAdd_Click(m_services.currentComposition, *this, m_services.reportList,
                         m_services.boxes);
     if (!m_unloaded) m_ui.lBases->setFocus(Qt::OtherFocusReason);
 }

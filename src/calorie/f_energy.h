@@ -30,6 +30,9 @@ struct EnergyServices {
     base::ServerLog& log;
     base::Boxes& boxes;
     base::MainWindowControl& mainWindow;
+    // The program-wide values: the window reads the current composition, and
+    // fills and resets the report list.
+    const QString& currentComposition;
     recipes::ReportList& reportList;
     // The click of cPrint: opens one more report preview, without blocking.
     std::function<void()> openPreview;

@@ -60,11 +60,6 @@ std::optional<QString> captionFor(const RecordParts& cut, double factor) {
 
 }  // namespace
 
-QString& CurrentComposition() {
-    static QString record;
-    return record;
-}
-
 bool isReadableRecord(const QString& record) { return isReadable(cutRecord(record)); }
 
 double CalcKkal(const QStringList& part0Fields, bool roundResult) {

@@ -16,10 +16,6 @@
 // further fields. The nutrients are those of the portion that part 1 names.
 namespace kormilus::recipes {
 
-// The last composition record received; empty until the first one. Only the
-// reply dispatch writes it; it is never cleared and outlives the window.
-QString& CurrentComposition();
-
 // At least two parts, part 0 with at least four fields and part 1 with at
 // least two, and fields 0 to 3 of part 0 numbers (ReadNumber).
 bool isReadableRecord(const QString& record);

@@ -73,9 +73,4 @@ double ReportList::GetDishKkal(int i) const {
     return CalcKkal(cut.part0, true);
 }
 
-ReportList& programReportList() {
-    static ReportList list;
-    return list;
-}
-
 }  // namespace kormilus::recipes

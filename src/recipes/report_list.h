@@ -50,8 +50,4 @@ private:
     QStringList m_slots;
 };
 
-// The program's one report list. It outlives the calorie request window; every
-// load of that window and the click of cClearall reset it.
-ReportList& programReportList();
-
 }  // namespace kormilus::recipes

@@ -143,7 +143,7 @@ const Kind kKinds[] = {
          EXPECT_EQ(client.ui().lHS->text(),
                    QStringLiteral("Белки-10,0г, Жиры-5,0г, Углеводы-30,0г, Калорийность-202ккал"));
          client.ui().cAdd->click();
-         EXPECT_EQ(recipes::programReportList().GetDishName(1), text) << "printed whole";
+         EXPECT_EQ(client.side.values().reportList().GetDishName(1), text) << "printed whole";
      }},
     {"$Dishes=", [](const QString& t) { return QStringLiteral("$Dishes=") + t; },
      [](Client& client, const QString& text) {
@@ -202,7 +202,6 @@ TEST(LongReplyTest, EveryKindAndShapeIsHandledShownBoundedAndKeptWhole) {
     for (const Kind& kind : kKinds) {
         for (const auto& shape : shapes) {
             SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
-            recipes::CurrentComposition().clear();
             Client client;
             client.server.send(wire(kind.reply(shape.text)) + kMarker);
             // The next reply: a frozen window would take minutes over it.

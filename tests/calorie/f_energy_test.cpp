@@ -230,7 +230,7 @@ TEST_F(EnergyTest, PortionBoxFiltersKeysAndScalesTheFigures) {
     basesArrive();
     side.Fill_Dishes(QStringLiteral("Борщ"));
     side.receiveComposition(kBorscht);
-    EXPECT_EQ(recipes::CurrentComposition(), kBorscht);
+    EXPECT_EQ(side.values().CurrentComposition(), kBorscht);
     EXPECT_EQ(ui().tOut->text(), QStringLiteral("250"));
     EXPECT_EQ(ui().lHS->text(),
               QStringLiteral("Белки-10,0г, Жиры-5,0г, Углеводы-30,0г, Калорийность-202ккал"));
@@ -263,7 +263,7 @@ TEST_F(EnergyTest, EnterWalksBasesDishesAndAddsToTheReport) {
     QTest::keyClicks(ui().tOut, QStringLiteral("500"));
     QTest::keyClick(ui().tOut, Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), ui().lBases);
-    const recipes::ReportList& report = recipes::programReportList();
+    const recipes::ReportList& report = side.values().reportList();
     EXPECT_EQ(report.slotCount(), 2);
     EXPECT_EQ(report.GetDishOut(2), QStringLiteral("500"));
     EXPECT_EQ(report.GetDishKkal(2), 404);
@@ -476,7 +476,7 @@ TEST_F(EnergyTest, ClosingWithNoLeavesTheProgramAndLoadsAfresh) {
     ASSERT_NE(side.window(), nullptr);
     EXPECT_EQ(sender.commands, QStringList{QStringLiteral("$Get_Man_Norm")});
     EXPECT_EQ(ui().lBases->ListCount(), 0);
-    EXPECT_TRUE(recipes::programReportList().isEmpty()) << "the load empties the report";
+    EXPECT_TRUE(side.values().reportList().isEmpty()) << "the load empties the report";
     EXPECT_TRUE(ui().tOut->text().isEmpty());
     EXPECT_TRUE(w().isVisible());
 }

@@ -6,6 +6,7 @@
 
 #include "recipes/composition.h"
 #include "recipes/numbers.h"
+#include "recipes/program_values.h"
 #include "recipes/text_split.h"
 #include "support/print_to.h"
 #include "support/scripted_boxes.h"
@@ -27,9 +28,10 @@ int significantDigits(const QString& number) {
     return static_cast<int>(mantissa.size());
 }
 
-// The calorie window as far as the composition needs it. tOut keeps the
-// contract of the real box: a different text raises the change handling
-// (ShowComposition with the flag clear) at once, the same text raises nothing.
+// The calorie window as far as the composition needs it, with program-wide
+// values of its own. tOut keeps the contract of the real box: a different text
+// raises the change handling (ShowComposition with the flag clear) at once,
+// the same text raises nothing.
 class FakeWindow : public CompositionControls {
 public:
     QString tOutText() const override { return tOut; }
@@ -47,10 +49,10 @@ public:
     void type(const QString& text) { setTOutText(text); }
     // A "$HSDishes=" reply.
     void arrive(const QString& record) {
-        CurrentComposition() = record;
-        ShowComposition(CurrentComposition(), true, *this, boxes);
+        values.CurrentComposition() = record;
+        ShowComposition(values.CurrentComposition(), true, *this, boxes);
     }
-    void add() { cAdd_Click(CurrentComposition(), *this, programReportList(), boxes); }
+    void add() { cAdd_Click(values.CurrentComposition(), *this, values.reportList(), boxes); }
 
     QString tOut;
     QString lHS;
@@ -60,6 +62,7 @@ public:
     int depth = 0;
     int maxDepth = 0;
     testing::ScriptedBoxes boxes;
+    ProgramValues values;
 
 private:
     void onChange() {
@@ -69,21 +72,15 @@ private:
         }
         ++depth;
         maxDepth = std::max(maxDepth, depth);
-        ShowComposition(CurrentComposition(), false, *this, boxes);
+        ShowComposition(values.CurrentComposition(), false, *this, boxes);
         --depth;
     }
 };
 
 class CompositionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CurrentComposition().clear();
-        programReportList().reset();
-    }
-    void TearDown() override { SetUp(); }
-
-    ReportList& list = programReportList();
     FakeWindow window;
+    ReportList& list = window.values.reportList();
 };
 
 TEST_F(CompositionTest, WorkedExampleBorscht) {
@@ -278,8 +275,6 @@ TEST_F(CompositionTest, NoFigureWithoutAScalingFactor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.yield + " / " + c.typed).toStdString());
-        CurrentComposition().clear();
-        programReportList().reset();
         FakeWindow w;
         w.arrive("10<Sc>5<Sc>20<Sc>10<Str>Щи<Sc>" + c.yield);
         EXPECT_EQ(w.tOut, c.yield);
@@ -292,7 +287,7 @@ TEST_F(CompositionTest, NoFigureWithoutAScalingFactor) {
         EXPECT_TRUE(w.boxes.shown.empty());
         w.add();
         EXPECT_EQ(w.boxes.texts(), QStringList{c.addBox});
-        EXPECT_TRUE(programReportList().isEmpty());
+        EXPECT_TRUE(w.values.reportList().isEmpty());
         EXPECT_EQ(w.cAdd, kDesigned);
     }
 }
@@ -316,7 +311,7 @@ TEST_F(CompositionTest, AddingWithoutARecord) {
 }
 
 TEST_F(CompositionTest, AddingAnUnreadableRecord) {
-    CurrentComposition() = "garbage";
+    window.values.CurrentComposition() = "garbage";
     window.tOut = "100";
     window.add();
     EXPECT_EQ(window.boxes.texts(), QStringList{warningBox("Ошибка загрузки рецептуры!")});
@@ -373,7 +368,7 @@ TEST_F(CompositionTest, ANewRecordReplacesTheTypedPortion) {
 }
 
 TEST_F(CompositionTest, AfterTheWindowIsCreatedAgainTheLastRecordStillCounts) {
-    CurrentComposition() = kBorscht;  // the window starts with empty tOut and lHS
+    window.values.CurrentComposition() = kBorscht;  // the window starts with empty tOut and lHS
     window.type("500");
     EXPECT_EQ(window.lHS, "Белки-20,0г, Жиры-10,0г, Углеводы-60,0г, Калорийность-404ккал");
     window.add();

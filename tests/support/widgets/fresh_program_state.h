@@ -9,21 +9,20 @@
 #include <QWidget>
 
 #include "base/settings.h"
-#include "recipes/composition.h"
 
 namespace kormilus::testing {
 
 // The fixture of the tests that drive the calorie side with real widgets: the
-// stored settings and the program-wide state as at a fresh start (the calorie
-// window opens normal with the font size 24, no composition is current). When
-// the test ends, the previews it left open are deleted, before the test's own
-// members go.
+// stored settings as at a fresh start (the calorie window opens normal with
+// the font size 24). The program-wide values (no composition current, an
+// empty report) are those of the calorie side the test builds, fresh with it.
+// When the test ends, the previews it left open are deleted, before the
+// test's own members go.
 class FreshProgramState : public ::testing::Test {
 protected:
     FreshProgramState() {
         base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
         base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
-        recipes::CurrentComposition().clear();
     }
     void TearDown() override {
         // The windows' own popups are top-level widgets too and go with them.
