@@ -179,6 +179,9 @@ x11_active_title() {
         sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
 }
 x11_active_is() { [ "$(x11_active_title)" = "$1" ]; }
+# No banner of the shell's own (its screen lock notice at start) over the menu.
+[ "$(shell_eval 'Main.messageTray.getSources().forEach(s => s.destroy()); Main.messageTray.bannerBlocked = true; 1')" = 1 ] ||
+    desk_fail "the shell's banners stay"
 calorie_in_front
 python3 "$HERE/remote_input.py" click "$ICON" wait "$ICON.menu.isOpen" click "$SETTINGS_ITEM" ||
     desk_fail "the clicks did not reach the top bar's menu"
