@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "base/boxes.h"
 #include "base/qt_access_keys.h"
@@ -328,29 +329,44 @@ bool fPreView::handlePageKey(int key) {
             m_HS->setValue(stepBack(m_HS->value(), m_ranges.hs));
             return true;
         case Qt::Key_Up:
-            m_VS->setValue(stepBack(m_VS->value(), m_ranges.vs));
-            followWithCaret(-1);
+            read(PageKey::LineUp);
             return true;
         case Qt::Key_Down:
-            m_VS->setValue(stepForward(m_VS->value(), m_ranges.vs));
-            followWithCaret(1);
+            read(PageKey::LineDown);
+            return true;
+        case Qt::Key_PageUp:
+            read(PageKey::ScreenUp);
+            return true;
+        case Qt::Key_PageDown:
+            read(PageKey::ScreenDown);
+            return true;
+        case Qt::Key_Home:
+            read(PageKey::Top);
+            return true;
+        case Qt::Key_End:
+            read(PageKey::Bottom);
             return true;
         default:
             return false;
     }
 }
 
-void fPreView::followWithCaret(int direction) {
-    // The caret goes one line on, or to the line at the top of the view when
-    // the page moved further: what a screen reader then reads is the next line
-    // or the one that has come up into view. A step may pass lines by (it is
-    // the page's, not a line's); kept in view, the caret is where flat review
-    // and a magnifier start, and those read the lines around it.
-    const int viewTop = -m_PI->y();
-    int top = 0;
-    while (top < m_PI->lineCount() - 1 && m_PI->line(top).top < viewTop) ++top;
-    const int next = m_PI->caretLine() + direction;
-    m_PI->setCaretLine(direction > 0 ? std::max(next, top) : std::min(next, top));
+void fPreView::read(PageKey key) {
+    // In whole pixels, as the page is placed: the rows a line's characters
+    // cover, and the view down to the horizontal bar.
+    const auto twips = [this](double pixels) { return int(base::roundHalfEven(pixels * m_py)); };
+    std::vector<LineSpan> lines;
+    lines.reserve(size_t(m_PI->lineCount()));
+    for (int i = 0; i < m_PI->lineCount(); ++i) {
+        const PageLine& line = m_PI->line(i);
+        lines.push_back({twips(std::floor(line.top)), twips(std::ceil(line.top + line.height))});
+    }
+    const ReadingPlace place =
+        readingStep(key, m_VS->value(), m_ranges.vs, twips(m_HS->y()), lines, m_PI->caretLine());
+    // The page moves first: what the caret's event makes a reader look up is
+    // then where it is on the screen.
+    m_VS->setValue(place.value);
+    m_PI->setCaretLine(place.line);
 }
 
 bool fPreView::eventFilter(QObject* watched, QEvent* event) {

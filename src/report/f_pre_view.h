@@ -80,8 +80,8 @@ private:
     void Show_Printers(QComboBox& cObj);
     void showPrinterTip();
     bool handlePageKey(int key);
-    // After the page moved up (-1) or down (1) by a key: the caret follows.
-    void followWithCaret(int direction);
+    // A key that moves the reader over the page: the page and the caret.
+    void read(PageKey key);
     void announceLater(const QString& text);
     void place(QWidget* widget, const base::TwipsRect& twips);
     void clipViewport();

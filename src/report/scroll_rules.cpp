@@ -24,7 +24,84 @@ BarRange barRange(int pageTop, double maximum) {
     return bar;
 }
 
+// The first line whose top is at or below y, or lines.size().
+int firstLineFrom(const std::vector<LineSpan>& lines, int y) {
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [y](const LineSpan& line) { return line.top >= y; });
+    return int(at - lines.begin());
+}
+
+// The last line whose bottom is at or above y, or -1.
+int lastLineTo(const std::vector<LineSpan>& lines, int y) {
+    int found = -1;
+    for (size_t i = 0; i < lines.size() && lines[i].bottom <= y; ++i) found = int(i);
+    return found;
+}
+
 }  // namespace
+
+ReadingPlace readingStep(PageKey key, int value, const BarRange& vs, int viewHeight,
+                         const std::vector<LineSpan>& lines, int caretLine) {
+    const auto bar = [&vs](int v) {
+        return std::clamp(v, vs.minimum, std::max(vs.minimum, vs.maximum));
+    };
+    if (lines.empty()) {
+        switch (key) {
+            case PageKey::LineDown:
+                return {stepForward(value, vs), 0};
+            case PageKey::LineUp:
+                return {stepBack(value, vs), 0};
+            case PageKey::ScreenDown:
+                return {bar(value + viewHeight), 0};
+            case PageKey::ScreenUp:
+                return {bar(value - viewHeight), 0};
+            case PageKey::Top:
+                return {vs.minimum, 0};
+            case PageKey::Bottom:
+                return {bar(vs.maximum), 0};
+        }
+    }
+    const int last = int(lines.size()) - 1;
+    const int caret = std::clamp(caretLine, 0, last);
+    // A caret that the bar left above the view goes on from the view's first
+    // line, one left below it back from the view's last.
+    int line = caret;
+    int target = value;
+    switch (key) {
+        case PageKey::LineDown:
+            line = std::max(caret + 1, firstLineFrom(lines, value));
+            target = stepForward(value, vs);
+            break;
+        case PageKey::LineUp:
+            line = std::min(caret - 1, lastLineTo(lines, value + viewHeight));
+            target = stepBack(value, vs);
+            break;
+        case PageKey::ScreenDown:
+            // The first line not wholly in the view before.
+            line = std::max(caret + 1, lastLineTo(lines, value + viewHeight) + 1);
+            target = bar(value + viewHeight);
+            break;
+        case PageKey::ScreenUp:
+            target = bar(value - viewHeight);
+            line = std::min(caret - 1, firstLineFrom(lines, target));
+            break;
+        case PageKey::Top:
+            line = 0;
+            target = vs.minimum;
+            break;
+        case PageKey::Bottom:
+            line = last;
+            target = bar(vs.maximum);
+            break;
+    }
+    line = std::clamp(line, 0, last);
+    // The page goes no further than keeps the caret's line in view; where the
+    // line is taller than the view, its top shows.
+    const LineSpan& shown = lines[size_t(line)];
+    target = std::max(target, shown.bottom - viewHeight);
+    target = std::min(target, shown.top);
+    return {bar(target), line};
+}
 
 ScrollRanges Init_Scroll(const ScrollSizes& s) {
     ScrollRanges ranges;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "base/twips.h"
 
 namespace kormilus::report {
@@ -48,6 +50,34 @@ ScrollRanges Init_Scroll(const ScrollSizes& sizes);
 // when the step would reach or pass it.
 int stepForward(int value, const BarRange& bar);
 int stepBack(int value, const BarRange& bar);
+
+// Where a line of the page lies, in twips from the page's top.
+struct LineSpan {
+    int top = 0;
+    int bottom = 0;
+};
+
+// The keys that move the reader over the page.
+enum class PageKey { LineDown, LineUp, ScreenDown, ScreenUp, Top, Bottom };
+
+// The vertical bar's value and the line the caret is on.
+struct ReadingPlace {
+    int value = 0;
+    int line = 0;
+    friend bool operator==(const ReadingPlace&, const ReadingPlace&) = default;
+};
+
+// Where a key leaves the page and the caret. The view shows the page from
+// value to value + viewHeight (twips from the page's top). Down and Up move
+// the caret one line and the page by the bar's step, but never so far that the
+// caret's line leaves the view: a screen reader reads every line in turn, and
+// the line it reads is on the screen, where flat review and a magnifier look.
+// Page Down and Page Up move the view by its height and the caret to the line
+// that then starts it; Home and End go to the page's ends and the first and
+// last line. A caret left out of the view (by the bar or the mouse) starts
+// again from the lines in view.
+ReadingPlace readingStep(PageKey key, int value, const BarRange& vs, int viewHeight,
+                         const std::vector<LineSpan>& lines, int caretLine);
 
 struct PreviewLayout {
     base::TwipsRect piBack;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 #include "pdf_tools.h"
 #include "report/f_pre_view.h"
@@ -300,22 +301,56 @@ TEST_F(PreviewTest, ArrowKeysMoveTheCaretOverTheLinesAndCharactersHaveTheirPlace
     EXPECT_EQ(PI->caretLine(), 0);
     EXPECT_EQ(text->cursorPosition(), 0);
 
-    // Down: one line on, or to the line at the top of the view if the page
-    // moved further; Up: back the same way, down to the first line.
-    const auto topInView = [PI] {
-        int top = 0;
-        while (top < PI->lineCount() - 1 && PI->line(top).top < -PI->y()) ++top;
-        return top;
+    // Down reads the lines one by one, each in view as it is read (the
+    // window's design size shows a part of the page), and stops on the last;
+    // Up reads them back. The page scrolls on as the lines allow.
+    auto* VS = preview->findChild<QScrollBar*>(QStringLiteral("VS"));
+    auto* HS = preview->findChild<QScrollBar*>(QStringLiteral("HS"));
+    ASSERT_TRUE(VS && HS);
+    // The pixel rows the caret's line covers lie between the view's top and
+    // the horizontal bar.
+    const auto caretInView = [PI, HS] {
+        const PageLine& line = PI->line(PI->caretLine());
+        return std::floor(line.top) >= -PI->y() &&
+               std::ceil(line.top + line.height) <= -PI->y() + HS->y();
     };
-    int before = PI->caretLine();
-    for (int k = 0; k < 3; ++k) {
+    const int last = PI->lineCount() - 1;
+    std::vector<int> starts{0};  // where each line begins in the text
+    for (int k = 0; k < last; ++k)
+        starts.push_back(starts.back() + int(PI->line(k).text.size()) + 1);
+    for (int k = 1; k <= last + 1; ++k) {
+        const int before = VS->value();
         QTest::keyClick(PI, Qt::Key_Down);
-        EXPECT_EQ(PI->caretLine(), std::max(before + 1, topInView()));
-        EXPECT_EQ(text->cursorPosition(), int(PI->text().indexOf(PI->line(PI->caretLine()).text)));
-        before = PI->caretLine();
+        ASSERT_EQ(PI->caretLine(), std::min(k, last));
+        EXPECT_TRUE(caretInView()) << k;
+        EXPECT_EQ(text->cursorPosition(), starts[size_t(PI->caretLine())]);
+        if (k == 1) EXPECT_GT(VS->value(), before) << "the first Down scrolls";
     }
-    for (int k = 0; k < 8; ++k) QTest::keyClick(PI, Qt::Key_Up);
+    EXPECT_GT(VS->value(), 0);
+    for (int k = last - 1; k >= 0; --k) {
+        QTest::keyClick(PI, Qt::Key_Up);
+        ASSERT_EQ(PI->caretLine(), k);
+        EXPECT_TRUE(caretInView()) << k;
+    }
+    QTest::keyClick(PI, Qt::Key_Up);
+    EXPECT_EQ(VS->value(), VS->minimum());
+    QTest::keyClick(PI, Qt::Key_PageDown);
+    EXPECT_GT(PI->caretLine(), 1);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(PI, Qt::Key_End);
+    EXPECT_EQ(PI->caretLine(), last);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(PI, Qt::Key_PageUp);
+    EXPECT_LT(PI->caretLine(), last);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(PI, Qt::Key_Home);
     EXPECT_EQ(PI->caretLine(), 0);
+    EXPECT_EQ(VS->value(), VS->minimum());
+    // The bar moved the page away from the caret: Down goes on from the view.
+    VS->setValue(VS->maximum());
+    QTest::keyClick(PI, Qt::Key_Down);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(PI, Qt::Key_Home);
 
     // The first line, "Расчет калорийности": its characters lie left to right
     // on one row inside the page, each found again at its own middle.

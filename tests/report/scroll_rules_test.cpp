@@ -73,6 +73,104 @@ TEST(ArrowKeyTest, StepsClampToTheLimits) {
     }
 }
 
+// The page's lines as the report lays them out: 16 px (240 twips) apart from
+// 1000 twips down, each 225 twips tall; the bar of the design sizes.
+std::vector<LineSpan> reportLines(int count) {
+    std::vector<LineSpan> lines;
+    for (int i = 0; i < count; ++i) lines.push_back({1000 + 240 * i, 1225 + 240 * i});
+    return lines;
+}
+const BarRange kVs{-360, 12345, 1234, 1234};
+
+TEST(ReadingStepTest, EachKeyFromAPlace) {
+    const std::vector<LineSpan> lines = reportLines(14);  // the last one 4120..4345
+    const struct {
+        const char* what;
+        PageKey key;
+        int value;
+        int height;
+        int caret;
+        ReadingPlace after;
+    } cases[] = {
+        // Down: the bar's step from the top, then one line a key once the
+        // caret's line is at the view's top; the last line holds the page.
+        {"down from the top", PageKey::LineDown, -360, 3000, 0, {874, 1}},
+        {"down at the view's top", PageKey::LineDown, 1480, 3000, 2, {1720, 3}},
+        {"down on the last line", PageKey::LineDown, 3000, 3000, 13, {4120, 13}},
+        {"down, small view", PageKey::LineDown, 1000, 600, 1, {1480, 2}},
+        // A caret the bar left behind goes on from the lines in view.
+        {"down, caret above the view", PageKey::LineDown, 2000, 3000, 0, {2200, 5}},
+        {"down, no line in view", PageKey::LineDown, 9000, 3000, 13, {4120, 13}},
+        {"up", PageKey::LineUp, 1720, 3000, 3, {486, 2}},
+        {"up, small view", PageKey::LineUp, 1720, 300, 3, {1405, 2}},
+        {"up on the first line", PageKey::LineUp, 486, 3000, 0, {-360, 0}},
+        {"up, caret below the view", PageKey::LineUp, 0, 1800, 13, {-95, 2}},
+        // Page Down: the line cut at the view's bottom starts the view.
+        {"page down", PageKey::ScreenDown, 1000, 1000, 0, {1960, 4}},
+        {"page down, the rest in view", PageKey::ScreenDown, 1000, 9000, 0, {4120, 13}},
+        {"page up", PageKey::ScreenUp, 2200, 1000, 5, {1200, 1}},
+        {"page up near the top", PageKey::ScreenUp, 874, 3000, 2, {-360, 0}},
+        {"home", PageKey::Top, 3000, 3000, 9, {-360, 0}},
+        // End: the page's end, unless the last line would leave the view.
+        {"end", PageKey::Bottom, 0, 3000, 0, {4120, 13}},
+        {"end, small view", PageKey::Bottom, 0, 100, 0, {4120, 13}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readingStep(c.key, c.value, kVs, c.height, lines, c.caret), c.after) << c.what;
+    }
+    // A line taller than the view shows its top.
+    EXPECT_EQ(readingStep(PageKey::LineDown, 0, kVs, 100, {{0, 200}, {300, 500}}, 0),
+              (ReadingPlace{300, 1}));
+}
+
+TEST(ReadingStepTest, WithoutLinesTheKeysOnlyScroll) {
+    const struct {
+        PageKey key;
+        int value;
+        int after;
+    } cases[] = {
+        {PageKey::LineDown, 0, 1234},        {PageKey::LineUp, 0, -360},
+        {PageKey::ScreenDown, 12000, 12345}, {PageKey::ScreenUp, 3000, 0},
+        {PageKey::Top, 3000, -360},          {PageKey::Bottom, 0, 12345},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readingStep(c.key, c.value, kVs, 3000, {}, 0), (ReadingPlace{c.after, 0}))
+            << int(c.key);
+    }
+}
+
+// Down from the top reads every line in turn and Up every line back, whatever
+// the view's size against the bar's step and the lines; the line read is
+// always in view, and the page moves on every key until it cannot.
+TEST(ReadingStepTest, DownAndUpVisitEveryLineInOrderWithTheLineInView) {
+    for (const int count : {1, 14, 40}) {
+        for (const int height : {300, 1000, 3000, 20000}) {
+            const std::vector<LineSpan> lines = reportLines(count);
+            ReadingPlace place{kVs.minimum, 0};
+            const auto visible = [&](const ReadingPlace& p) {
+                return lines[size_t(p.line)].top >= p.value &&
+                       lines[size_t(p.line)].bottom <= p.value + height;
+            };
+            for (int expected = 1; expected < count; ++expected) {
+                const ReadingPlace next =
+                    readingStep(PageKey::LineDown, place.value, kVs, height, lines, place.line);
+                ASSERT_EQ(next.line, expected) << count << " lines, view " << height;
+                ASSERT_TRUE(visible(next)) << count << " lines, view " << height;
+                ASSERT_GE(next.value, place.value);
+                place = next;
+            }
+            for (int expected = count - 2; expected >= 0; --expected) {
+                const ReadingPlace next =
+                    readingStep(PageKey::LineUp, place.value, kVs, height, lines, place.line);
+                ASSERT_EQ(next.line, expected) << count << " lines, view " << height;
+                ASSERT_TRUE(visible(next)) << count << " lines, view " << height;
+                ASSERT_LE(next.value, place.value);
+                place = next;
+            }
+        }
+    }
+}
+
 TEST(ResizeLayoutTest, MaximizedOnAWideScreen) {
     const PreviewLayout layout = resizeLayout(19200, 12000, 480, 255, 255, 15, 15);
     EXPECT_EQ(layout.piBack, (base::TwipsRect{75, 480, 19050, 11370}));
