@@ -44,25 +44,32 @@ class Transcript:
             elif time.monotonic() - since >= quiet and (until is None or until()):
                 break
 
-    def step(self, key, action, must_hear=(), known_gap=None):
+    def step(self, key, action, must_hear=(), known_gap=None, must_not_hear=(), quiet=1.0):
         """Presses, waits, and records what was said; must_hear is a list of
         texts (or a function giving them once the key has acted) that must be
-        among the utterances of this step. known_gap names why a row cannot
-        be met with this Qt and Orca: it is then reported, not failed."""
-        self.settle()
+        among the utterances of this step, must_not_hear texts that must not.
+        known_gap names why a row cannot be met with this Qt and Orca: it is
+        then reported, not failed. quiet: how long Orca must have been silent
+        before and after the key."""
+        # After a step that waited for its own quiet, a short one will do.
+        self.settle(quiet=min(quiet, 0.3) if quiet < 1.0 else quiet)
         self.offset = os.path.getsize(SPEECH)
         action()
         wanted = lambda: must_hear() if callable(must_hear) else must_hear
         heard_all = lambda: all(heard(w, " ".join(self.said())) for w in wanted())
-        self.settle(until=heard_all)
+        self.settle(quiet=quiet, until=heard_all)
         said = self.said()
         missing = [w for w in wanted() if not heard(w, " ".join(said))]
+        extra = [w for w in must_not_hear if heard(w, " ".join(said))]
         mark = ""
         if missing and known_gap:
             mark = " (known gap: %s)" % known_gap
         elif missing:
             mark = " (MISSING: %s)" % " · ".join(missing)
             self.failures.append((key, missing))
+        if extra:
+            mark += " (NOT IN TURN: %s)" % " · ".join(extra)
+            self.failures.append((key, ["nothing of " + " · ".join(extra)]))
         print("| %s | %s |%s" % (key, " · ".join(said) or "(nothing)", mark), flush=True)
         return said
 
@@ -112,10 +119,46 @@ def composition(window):
     return "(no composition shown)"
 
 
-def caret_line(page):
-    text = page.queryText()
-    start, end = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[1:]
-    return text.getText(start, end).strip("\n")
+def as_read(line):
+    """A report line as Orca reads it on its own: an empty one is "blank"."""
+    return line if line.strip() else "blank"
+
+
+def read_page(t, page, name, ups=None):
+    """Down from the top over every line of the report page, then Up back
+    (all the way, or `ups` lines): each key must read the next line in turn and
+    no other line of the report. One more Down at the end and one more Up at
+    the top read nothing."""
+    lines = [as_read(line) for line in text_of(page).split("\n")]
+    others = lambda line: [o for o in set(lines) if not heard(o, line) and not heard(line, o)]
+    for i in range(1, len(lines)):
+        t.step("Down on the page (%s, line %d)" % (name, i + 1), keys("Down"), [lines[i]],
+               must_not_hear=others(lines[i]), quiet=0.5)
+    t.step("Down on the last line (%s)" % name, keys("Down"), [], must_not_hear=lines,
+           quiet=0.5)
+    last = len(lines) - 1
+    for i in range(last - 1, -1 if ups is None else last - 1 - ups, -1):
+        t.step("Up on the page (%s, line %d)" % (name, i + 1), keys("Up"), [lines[i]],
+               must_not_hear=others(lines[i]), quiet=0.5)
+    if ups is None:
+        t.step("Up on the first line (%s)" % name, keys("Up"), [], must_not_hear=lines,
+               quiet=0.5)
+    return lines
+
+
+def flat_review(t, lines, first, count, name):
+    """Orca's flat review (desktop layout, NumLock off) from the caret's line
+    (lines[first]): KP_Up the line under review, then KP_Page_Up the next
+    ones, KP_Home back one; each must be the report's line in turn (flat
+    review passes blank lines by)."""
+    shown = [line for line in lines if line != "blank"]
+    at = len([line for line in lines[:first] if line != "blank"])
+    t.step("KP_Up (flat review, %s: this line)" % name, keys("KP_Up"), [shown[at]], quiet=0.5)
+    for k in range(1, count):
+        t.step("KP_Page_Up (flat review, %s: next line)" % name, keys("KP_Page_Up"),
+               [shown[at + k]], quiet=0.5)
+    t.step("KP_Home (flat review, %s: previous line)" % name, keys("KP_Home"),
+           [shown[at + count - 2]], quiet=0.5)
 
 
 def main():
@@ -136,6 +179,9 @@ def main():
            lambda: ["Борщ со сметаной", composition(calorie)])
     t.step("Shift+Tab (to «Базы рецептур»)", keys("Shift_L", "Tab"),
            ["Базы рецептур", "Первые блюда"])
+    # Orca names an entry's place in its list only when asked (where am I),
+    # or with its own setting "speak object position", off by default.
+    t.step("KP_Enter (where am I)", keys("KP_Enter"), ["Первые блюда", "1 of 4"])
     t.step("Tab (to «Блюда»)", keys("Tab"), ["Блюда", "Борщ со сметаной"])
     t.step("Alt+ы (to «Выход»)", keys("Alt_L", "s"), ["Выход"])
     t.step("typing 300 in «Выход»", typed("300"), lambda: [composition(calorie)])
@@ -159,20 +205,10 @@ def main():
     t.step("Alt+п («Печать»)", keys("Alt_L", "g"), ["Страница отчета", "Расчет калорийности"])
     preview = window_named(PREVIEW)
     page = find(preview, "Страница отчета", "document frame")
-    lines = text_of(page).split("\n")
-    for name in ("Down", "Down", "Down", "Up"):
-        t.step("%s on the page" % name, keys(name), lambda: [caret_line(page)])
-    # Orca's flat review (desktop layout, NumLock off): KP_Up the line under
-    # review, KP_Page_Up the next line, KP_Home the previous one.
-    review = lambda: [line for line in lines if line.strip() and
-                      heard(line, " ".join(t.said()))]
-    t.step("KP_Up (flat review: this line)", keys("KP_Up"), lambda: review()[:1] or ["a line"])
-    t.step("KP_Page_Up (flat review: next line)", keys("KP_Page_Up"),
-           lambda: review()[:1] or ["a report line"])
-    t.step("KP_Page_Up (flat review: next line)", keys("KP_Page_Up"),
-           lambda: review()[:1] or ["a report line"])
-    t.step("KP_Home (flat review: previous line)", keys("KP_Home"),
-           lambda: review()[:1] or ["a report line"])
+    lines = read_page(t, page, "one dish")
+    t.step("Ctrl+End (the page's end)", keys("Control_L", "End"), [lines[-1]], quiet=0.5)
+    t.step("Ctrl+Home (the page's top)", keys("Control_L", "Home"), [lines[0]], quiet=0.5)
+    flat_review(t, lines, 0, len([line for line in lines if line != "blank"]), "one dish")
     t.step("Tab (to «Печать» of the preview)", keys("Tab"), ["Печать"])
     t.step("space (no printer: the save dialog)", keys("space"), ["Сохранить отчет в PDF"])
     def name_the_file():
@@ -180,6 +216,20 @@ def main():
         subprocess.run(["xdotool", "type", "--delay", "60", PDF], check=True)
     t.step("Ctrl+A, the file's path typed", name_the_file, [])
     t.step("Return (saved)", keys("Return"), ["Отчет сохранен в файл: " + os.path.basename(PDF)])
+    t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
+
+    # A report of several dishes, one of them twice.
+    t.step("Alt+ы, Return (the dish again)",
+           lambda: (keyboard.press("Alt_L", "s"), keyboard.press("Return")), ["Добавить (2)"])
+    t.step("Return (to «Блюда»)", keys("Return"), ["Блюда"])
+    t.step("Down (another dish)", keys("Down"), [])
+    t.step("Alt+ы, Return (that dish into the report)",
+           lambda: (keyboard.press("Alt_L", "s"), keyboard.press("Return")), ["Добавить (3)"])
+    t.step("Alt+п («Печать»)", keys("Alt_L", "g"), ["Страница отчета", "Расчет калорийности"])
+    page = find(window_named(PREVIEW), "Страница отчета", "document frame")
+    # Up four lines from the footer, where flat review starts.
+    lines = read_page(t, page, "three dishes", ups=4)
+    flat_review(t, lines, len(lines) - 5, 3, "three dishes")
     t.step("Escape (the preview closes)", keys("Escape"), [CALORIE])
 
     t.step("Menu in the calorie window", keys("Menu"), [])
