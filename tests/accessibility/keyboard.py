@@ -45,12 +45,17 @@ def _keycode(name):
     raise RuntimeError("no key carries %s in the first group" % name)
 
 
-def press(*names):
-    """Presses the keys in order and releases them in reverse: press("Alt_L", "g")."""
+def press(*names, hold=0.0):
+    """Presses the keys in order and releases them in reverse: press("Alt_L", "g").
+    hold: how long the keys before the last stay down after it is released, as
+    a hand keeps Ctrl down while the program answers."""
     codes = [_keycode(name) for name in names]
     for code in codes:
         _xtst.XTestFakeKeyEvent(_display, code, 1, 0)
-    for code in reversed(codes):
+    for i, code in enumerate(reversed(codes)):
+        if i == 1 and hold:
+            _x11.XSync(_display, 0)
+            time.sleep(hold)
         _xtst.XTestFakeKeyEvent(_display, code, 0, 0)
     _x11.XSync(_display, 0)
     time.sleep(0.05)

@@ -206,8 +206,12 @@ def main():
     preview = window_named(PREVIEW)
     page = find(preview, "Страница отчета", "document frame")
     lines = read_page(t, page, "one dish")
-    t.step("Ctrl+End (the page's end)", keys("Control_L", "End"), [lines[-1]], quiet=0.5)
-    t.step("Ctrl+Home (the page's top)", keys("Control_L", "Home"), [lines[0]], quiet=0.5)
+    # Orca tells Ctrl+End from End by the modifiers of the last key event it
+    # has when the caret's event comes: Ctrl is held as a hand holds it.
+    t.step("Ctrl+End (the page's end)", lambda: keyboard.press("Control_L", "End", hold=0.5),
+           [lines[-1]], quiet=0.5)
+    t.step("Ctrl+Home (the page's top)", lambda: keyboard.press("Control_L", "Home", hold=0.5),
+           [lines[0]], quiet=0.5)
     flat_review(t, lines, 0, len([line for line in lines if line != "blank"]), "one dish")
     t.step("Tab (to «Печать» of the preview)", keys("Tab"), ["Печать"])
     t.step("space (no printer: the save dialog)", keys("space"), ["Сохранить отчет в PDF"])
