@@ -136,6 +136,7 @@ def read_page(t, page, name, ups=None):
                must_not_hear=others(lines[i]), quiet=0.5)
     t.step("Down on the last line (%s)" % name, keys("Down"), [], must_not_hear=lines,
            quiet=0.5)
+    shot("page-read-down-" + name.replace(" ", "-"))
     last = len(lines) - 1
     for i in range(last - 1, -1 if ups is None else last - 1 - ups, -1):
         t.step("Up on the page (%s, line %d)" % (name, i + 1), keys("Up"), [lines[i]],
