@@ -63,8 +63,6 @@ ReadingPlace readingStep(PageKey key, int value, const BarRange& vs, int viewHei
     }
     const int last = int(lines.size()) - 1;
     const int caret = std::clamp(caretLine, 0, last);
-    // A caret that the bar left above the view goes on from the view's first
-    // line, one left below it back from the view's last.
     int line = caret;
     int target = value;
     switch (key) {

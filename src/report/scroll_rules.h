@@ -74,8 +74,8 @@ struct ReadingPlace {
 // the line it reads is on the screen, where flat review and a magnifier look.
 // Page Down and Page Up move the view by its height and the caret to the line
 // that then starts it; Home and End go to the page's ends and the first and
-// last line. A caret left out of the view (by the bar or the mouse) starts
-// again from the lines in view.
+// last line. Where the bar moved the page on past the caret, Down goes on from
+// the view's first line; where it moved the page back, Up from its last.
 ReadingPlace readingStep(PageKey key, int value, const BarRange& vs, int viewHeight,
                          const std::vector<LineSpan>& lines, int caretLine);
 
