@@ -1,6 +1,6 @@
 # A private desktop session for the accessibility tests, sourced by their
 # scripts: a display of its own with openbox, the sample server on a free port
-# and the client against it, from the desktop suite's library. Needs
+# and the client against it, from the tests' shell library. Needs
 # KORMILUS_BIN_DIR and DESK_ARTIFACTS; the scripts run under dbus-run-session.
 # shellcheck shell=bash
 
