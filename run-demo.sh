@@ -65,6 +65,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     XDG_CONFIG_HOME="$CONFIG" desk_spawn CLIENT_PID "$DESK_CLIENT" --server "127.0.0.1:$DESK_PORT"
     status=0
     wait "$CLIENT_PID" || status=$?
+    desk_forget "$CLIENT_PID"
     say "the server's log is $DESK_SERVER_LOG"
     if [ "$status" -ne 0 ]; then
         say "the client failed (exit code $status)" >&2
@@ -86,10 +87,12 @@ say "no display: running $DESK_CLIENT under Xvfb $DISPLAY for $DEMO_SECONDS s"
 XDG_CONFIG_HOME="$CONFIG" desk_start_client
 desk_spawn SLEEP_PID sleep "$DEMO_SECONDS"
 wait "$SLEEP_PID"
+desk_forget "$SLEEP_PID"
 client_status=""
 if ! kill -0 "$DESK_CLIENT_PID" 2>/dev/null; then
     client_status=0
     wait "$DESK_CLIENT_PID" || client_status=$?
+    desk_forget "$DESK_CLIENT_PID"
 fi
 desk_shot screenshot >/dev/null
 

@@ -6,10 +6,13 @@
 #                            and is stopped by the cleanup, newest first.
 #   desk_stop PID            stops one process started here, reaps and forgets it.
 #   desk_stop_all            stops all of them, newest first (the cleanup does).
+#   desk_forget PID          forgets a process started here that has ended and
+#                            been waited for: the system may give its PID to
+#                            another process, which the cleanup must not stop.
 #   desk_poll SECS CMD...    polls CMD every 0.1 s until it succeeds; false once
 #                            the time is up.
 #   desk_wait_for DESC SECS CMD...  the same, failing the test with DESC.
-#   desk_wait_exit PID SECS  waits for a child to end; sets DESK_STATUS.
+#   desk_wait_exit PID SECS  waits for a child to end and forgets it; sets DESK_STATUS.
 
 DESK_PIDS=()
 DESK_STATUS=""
@@ -24,6 +27,10 @@ desk_spawn() {
 
 desk_stop() {
     _desk_stop_pid "$1"
+    desk_forget "$1"
+}
+
+desk_forget() {
     local i
     for i in "${!DESK_PIDS[@]}"; do
         [ "${DESK_PIDS[i]}" != "$1" ] || unset 'DESK_PIDS[i]'
@@ -80,4 +87,5 @@ desk_wait_exit() {
     desk_wait_for "process $pid ends" "$seconds" _desk_ended "$pid"
     DESK_STATUS=0
     wait "$pid" || DESK_STATUS=$?
+    desk_forget "$pid"
 }
