@@ -22,11 +22,11 @@
 #include "base/cp1251.h"
 #include "base/shown_text.h"
 #include "calorie/calorie_side.h"
-#include "link/loopback_server.h"
 #include "main_window/f_feat.h"
 #include "main_window/server_log_view.h"
 #include "recipes/composition.h"
 #include "recipes/report_list.h"
+#include "support/network/loopback_server.h"
 
 namespace kormilus {
 namespace {

@@ -8,9 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -18,8 +16,8 @@
 #include "calorie/calorie_side.h"
 #include "main_window/f_feat.h"
 #include "report/f_pre_view.h"
+#include "support/sample_server.h"
 #include "support/scripted_boxes.h"
-#include "support/test_paths.h"
 #include "support/widgets/fresh_program_state.h"
 #include "text_recorder.h"
 
@@ -49,42 +47,16 @@ II группа   | 1,6 | 18-29 | 2800
 I группа    | 1,4 | 18-29 | 2000
 )";
 
-// kormilus-demo-server on a free loopback port; its stdout logs every request
-// with the reply it got ("$Get_Man_Norm → ...").
+// kormilus-demo-server on a free loopback port, serving kData; its log shows
+// every request with the reply it got ("$Get_Man_Norm → ...").
 class SampleServer {
 public:
-    SampleServer() {
-        QFile data(m_dir.filePath(QStringLiteral("data.txt")));
-        EXPECT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(kData);
-        data.close();
-        m_process.setProgram(testing::programPath(QStringLiteral("kormilus-demo-server")));
-        m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                QStringLiteral("--data"), data.fileName()});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        EXPECT_TRUE(m_process.waitForStarted(5000)) << qPrintable(m_process.errorString());
-        const QRegularExpression listening(QStringLiteral("Слушаю 127\\.0\\.0\\.1:(\\d+)"));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QRegularExpressionMatch match = listening.match(log());
-                if (match.hasMatch()) m_port = match.captured(1);
-                return !m_port.isEmpty();
-            },
-            10000))
-            << qPrintable(log());
+    SampleServer() : m_server({QStringLiteral("--data"), writeData()}) {
+        EXPECT_FALSE(m_server.port().isEmpty())
+            << qPrintable(m_server.errorString()) << qPrintable(m_server.log());
     }
-    ~SampleServer() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    QString port() const { return m_port; }
-    // Everything the server has logged so far.
-    QString log() {
-        m_log += QString::fromUtf8(m_process.readAllStandardOutput());
-        return m_log;
-    }
+    QString port() const { return m_server.port(); }
+    QString log() { return m_server.log(); }
     // Whether exactly n requests that begin with this text have come. The log
     // comes through a pipe, so it is waited for; a moment more shows that no
     // further one follows.
@@ -96,10 +68,15 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_port;
-    QString m_log;
+    QString writeData() {
+        QFile data(m_dir.filePath(QStringLiteral("data.txt")));
+        EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(kData);
+        return data.fileName();
+    }
+
+    QTemporaryDir m_dir;  // made before the server that reads from it
+    testing::SampleServer m_server;
 };
 
 // The program as main() builds it, against the server, with answered boxes.

@@ -10,9 +10,9 @@
 
 #include "link/command_sender.h"
 #include "link/connection_controller.h"
-#include "link/loopback_server.h"
 #include "link/qt_socket.h"
 #include "support/link_fakes.h"
+#include "support/network/loopback_server.h"
 #include "support/scripted_boxes.h"
 
 namespace kormilus::link {

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "base/cp1251.h"
 #include "base/protocol.h"
 #include "demo_server.h"
+#include "support/sample_server.h"
 #include "support/test_paths.h"
 
 namespace kormilus::server {
@@ -191,23 +191,12 @@ TEST_F(DemoServerTest, ClientSendingMegabytesWithoutMarkerIsDropped) {
 // The executable itself: options, the data file found next to it, the line
 // that names the port, and the synthetic base.
 TEST(DemoServerBinaryTest, ListensOnAFreePortAndServesTheSyntheticBase) {
-    const QString program = testing::programPath(QStringLiteral("kormilus-demo-server"));
-    QProcess server;
-    server.start(program, {"--listen", "127.0.0.1:0", "--synthetic", "500"});
-    ASSERT_TRUE(server.waitForStarted()) << program.toStdString();
-    QString output;
-    const QRegularExpression listening(QStringLiteral("Слушаю 127\\.0\\.0\\.1:(\\d+)\\n"));
-    QRegularExpressionMatch match;
-    ASSERT_TRUE(waitFor([&] {
-        output += QString::fromUtf8(server.readAllStandardOutput());
-        match = listening.match(output);
-        return match.hasMatch() || server.state() == QProcess::NotRunning;
-    })) << output.toStdString();
-    ASSERT_TRUE(match.hasMatch()) << output.toStdString()
-                                  << server.readAllStandardError().toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("kormilus-demo-data.txt (баз: 5, блюд: ")));
+    testing::SampleServer server({"--synthetic", "500"});
+    ASSERT_FALSE(server.port().isEmpty())
+        << server.errorString().toStdString() << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains(QStringLiteral("kormilus-demo-data.txt (баз: 5, блюд: ")));
 
-    Client client(quint16(match.captured(1).toUInt()));
+    Client client(quint16(server.port().toUInt()));
     ASSERT_TRUE(client.connected());
     client.send(wire("$GetDishTables") + wire("$GetDishes=Синтетическая база") +
                 wire("$Mess=проверка связи"));
@@ -217,13 +206,9 @@ TEST(DemoServerBinaryTest, ListensOnAFreePortAndServesTheSyntheticBase) {
     EXPECT_TRUE(parts[0].endsWith(QStringLiteral("<EB>Синтетическая база<TB>5")));
     ASSERT_TRUE(parts[1].startsWith(QStringLiteral("$Dishes=")));
     EXPECT_EQ(parts[1].split(QStringLiteral("<BL>")).size(), 500);
-    EXPECT_TRUE(waitFor([&] {
-        output += QString::fromUtf8(server.readAllStandardOutput());
-        return output.contains(QStringLiteral("Сообщение администратору: проверка связи\n"));
-    })) << output.toStdString();
-
-    server.kill();
-    server.waitForFinished();
+    EXPECT_TRUE(server.waitForLog([](const QString& log) {
+        return log.contains(QStringLiteral("Сообщение администратору: проверка связи\n"));
+    })) << server.log().toStdString();
 }
 
 TEST(DemoServerBinaryTest, RefusesBadOptions) {
