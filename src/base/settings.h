@@ -30,38 +30,50 @@ inline const QString kSettingsApplication = QStringLiteral("Кормилус");
 
 QString SettingsSectionName(int section);
 
-// The stored text of the key, or the default; reading never writes.
-QString GetSettingValue(int section, const QString& key, const QString& defaultValue);
-// Stores the text unchanged, creating section and key as needed.
-void SaveSettingValue(int section, const QString& key, const QString& value);
+// Where a setting is read from. Every program of the product reads the user's
+// file, a key missing there from the system-wide file; the server address is
+// read from each of the two alone.
+enum class SettingsScope { UserWithSystem, UserOnly, SystemOnly };
 
-// A setting this client uses: its section, its key, and the text that stands
-// for it while nothing is stored.
-struct SettingKey {
-    int section;
+// A setting this client uses, declared once: its section, its key, the type
+// its readers get and the value that stands for it while nothing is stored.
+// The file holds texts; T says how a missing key reads:
+// - QString: the text as stored, else the default text;
+// - std::optional<QString>: the text as stored, else no value.
+// The operations below read and write through these declarations.
+template <class T>
+struct Setting {
+    SettingsSection section;
     QString key;
-    QString defaultValue;
-};
+    T defaultValue;
 
-// The font size of the calorie window: written by the main window's font box,
-// read by both windows (each reads the number its own way).
-inline const SettingKey kFontSizeSetting{kSectionUserInterface, QStringLiteral("Zavrel.FontSize"),
-                                         QStringLiteral("24")};
+    // Reading never writes.
+    T read(SettingsScope scope = SettingsScope::UserWithSystem) const;
+};
+extern template struct Setting<QString>;
+extern template struct Setting<std::optional<QString>>;
+
+// The font size of the calorie window, in points, as the main window's box
+// wrote it: read by both windows (each reads the number its own way).
+inline const Setting<QString> kFontSizeSetting{
+    kSectionUserInterface, QStringLiteral("Zavrel.FontSize"), QStringLiteral("24")};
 // The state in which the calorie window opens: 0 normal, 1 minimized,
 // 2 maximized. This client only reads it.
-inline const SettingKey kResizeStatusSetting{kSectionData, QStringLiteral("TobrikResizeStatus"),
-                                             QStringLiteral("0")};
+inline const Setting<QString> kResizeStatusSetting{
+    kSectionData, QStringLiteral("TobrikResizeStatus"), QStringLiteral("0")};
 
 // The recipe server's address: in the per-user store the last connection that
 // succeeded, in the system-wide store the preset of the site's administrator.
-// Both keys stand in the same section. They have no default: a key without a
-// value is absent (StoredServerAddress).
-inline const SettingKey kServerHostSetting{kSectionData, QStringLiteral("Server.IP"), QString()};
-inline const SettingKey kServerPortSetting{kSectionData, QStringLiteral("Server.Port"), QString()};
+// Both keys stand in the same section. A key without a value is absent.
+inline const Setting<std::optional<QString>> kServerHostSetting{
+    kSectionData, QStringLiteral("Server.IP"), std::nullopt};
+inline const Setting<std::optional<QString>> kServerPortSetting{
+    kSectionData, QStringLiteral("Server.Port"), std::nullopt};
 
-// GetSettingValue and SaveSettingValue for a setting declared above.
-QString GetSettingValue(const SettingKey& setting);
-void SaveSettingValue(const SettingKey& setting, const QString& value);
+// The stored text of the setting, or its default.
+QString GetSettingValue(const Setting<QString>& setting);
+// Stores the text unchanged, creating section and key as needed.
+void SaveSettingValue(const Setting<QString>& setting, const QString& value);
 
 // The server address that presets tIP and tPort.
 struct ServerAddress {

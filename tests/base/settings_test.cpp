@@ -9,13 +9,15 @@
 #include <unistd.h>
 
 #include "base/settings.h"
+#include "support/settings_files.h"
 
 namespace kormilus::base {
 namespace {
 
 TEST(SettingsTest, MissingKeyYieldsTheDefaultAndCreatesNothing) {
-    EXPECT_EQ(GetSettingValue(kSectionData, QStringLiteral("NeverWritten"), QStringLiteral("0")),
-              QStringLiteral("0"));
+    const Setting<QString> neverWritten{kSectionData, QStringLiteral("NeverWritten"),
+                                        QStringLiteral("0")};
+    EXPECT_EQ(GetSettingValue(neverWritten), QStringLiteral("0"));
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, kSettingsApplication);
     EXPECT_FALSE(store.contains(QStringLiteral("Data/NeverWritten")));
 }
@@ -23,10 +25,10 @@ TEST(SettingsTest, MissingKeyYieldsTheDefaultAndCreatesNothing) {
 TEST(SettingsTest, EverySectionRoundTripsUnderItsOwnName) {
     for (int section = 0; section <= kSectionDocumentsLabel; ++section) {
         const QString value = QStringLiteral(" значение %1 ").arg(section);
-        SaveSettingValue(section, QStringLiteral("Key"), value);
+        SaveSettingValue({SettingsSection(section), QStringLiteral("Key"), QString()}, value);
     }
     for (int section = 0; section <= kSectionDocumentsLabel; ++section) {
-        EXPECT_EQ(GetSettingValue(section, QStringLiteral("Key"), QString()),
+        EXPECT_EQ(GetSettingValue({SettingsSection(section), QStringLiteral("Key"), QString()}),
                   QStringLiteral(" значение %1 ").arg(section))
             << SettingsSectionName(section).toStdString();
     }
@@ -37,8 +39,8 @@ TEST(SettingsTest, EverySectionRoundTripsUnderItsOwnName) {
 
 TEST(SettingsTest, StoredUnderTheProductNameInTheUserConfigFolder) {
     SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
-    const QString file =
-        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
+    const QString file = testing::userSettingsFile();
+    ASSERT_TRUE(file.endsWith(QStringLiteral("/Кормилус.conf"))) << file.toStdString();
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     // Another program of the product reads what this one wrote.
     QSettings other(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Кормилус"));
@@ -49,7 +51,7 @@ TEST(SettingsTest, StoredUnderTheProductNameInTheUserConfigFolder) {
 // The declared settings are the ones the other programs of the product write.
 TEST(SettingsTest, DeclaredSettingsReadTheirDefaultThenWhatTheProductWrote) {
     const struct {
-        const SettingKey& setting;
+        const Setting<QString>& setting;
         const char* path;
         const char* defaultValue;
     } cases[] = {
@@ -68,28 +70,12 @@ TEST(SettingsTest, DeclaredSettingsReadTheirDefaultThenWhatTheProductWrote) {
 }
 
 TEST(SettingsTest, CommaValueWrittenWithoutQuotesReadsBackWhole) {
-    const QString file =
-        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
-    QFile conf(file);
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write("[UserInterface]\nZavrel.FontSize=10,5\n");
-    conf.close();
-    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QStringLiteral("24")),
-              QStringLiteral("10,5"));
+    ASSERT_TRUE(testing::writeSettingsFile(testing::userSettingsFile(),
+                                           "[UserInterface]\nZavrel.FontSize=10,5\n"));
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting), QStringLiteral("10,5"));
     // What we write ourselves comes back unchanged too.
     SaveSettingValue(kFontSizeSetting, QStringLiteral("12,5"));
-    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QString()),
-              QStringLiteral("12,5"));
-}
-
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(text);
-}
-
-QString configFile(const char* variable) {
-    return QString::fromLocal8Bit(qgetenv(variable)) + QStringLiteral("/Кормилус.conf");
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting), QStringLiteral("12,5"));
 }
 
 // The server address lives in the files of $XDG_CONFIG_HOME (the last
@@ -97,14 +83,15 @@ QString configFile(const char* variable) {
 // at temporary folders. Each store is read alone: the user's never shows the
 // preset through QSettings' fallback, and the other way round.
 TEST(SettingsTest, ServerAddressStoresAreReadEachAloneFromTheirFiles) {
-    const QString user = configFile("XDG_CONFIG_HOME");
-    const QString system = configFile("XDG_CONFIG_DIRS");
+    const QString user = testing::userSettingsFile();
+    const QString system = testing::systemSettingsFile();
     QFile::remove(user);
     QFile::remove(system);
     EXPECT_FALSE(readLastConnection().host);
     EXPECT_FALSE(readServerPreset().host);
 
-    writeFile(system, "[Data]\nServer.IP=10.1.1.1\nServer.Port=4300\n");
+    ASSERT_TRUE(
+        testing::writeSettingsFile(system, "[Data]\nServer.IP=10.1.1.1\nServer.Port=4300\n"));
     EXPECT_FALSE(readLastConnection().host);
     EXPECT_EQ(readServerPreset().host, u"10.1.1.1"_qs);
     EXPECT_EQ(readServerPreset().port, u"4300"_qs);
@@ -127,13 +114,9 @@ TEST(SettingsTest, ServerAddressStoresAreReadEachAloneFromTheirFiles) {
 // Storing the value that is stored already does not touch the file, however
 // it is written; any other value is written.
 TEST(SettingsTest, StoringTheStoredValueLeavesTheFileAlone) {
-    const QString file =
-        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Кормилус.conf");
     const QByteArray byHand("; kept as written\n[UserInterface]\nZavrel.FontSize = 18\n");
-    QFile conf(file);
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write(byHand);
-    conf.close();
+    ASSERT_TRUE(testing::writeSettingsFile(testing::userSettingsFile(), byHand));
+    QFile conf(testing::userSettingsFile());
 
     SaveSettingValue(kFontSizeSetting, QStringLiteral("18"));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
@@ -141,12 +124,11 @@ TEST(SettingsTest, StoringTheStoredValueLeavesTheFileAlone) {
     conf.close();
 
     SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
-    EXPECT_EQ(GetSettingValue(kFontSizeSetting.section, kFontSizeSetting.key, QString()),
-              QStringLiteral("20"));
+    EXPECT_EQ(GetSettingValue(kFontSizeSetting), QStringLiteral("20"));
 
     // The same value in the system-wide file only is still stored for the user.
-    const QString system = configFile("XDG_CONFIG_DIRS");
-    writeFile(system, "[Data]\nServer.IP=10.1.1.1\n");
+    const QString system = testing::systemSettingsFile();
+    ASSERT_TRUE(testing::writeSettingsFile(system, "[Data]\nServer.IP=10.1.1.1\n"));
     saveLastConnection(u"10.1.1.1"_qs, u"400"_qs);
     EXPECT_EQ(readLastConnection().host, u"10.1.1.1"_qs);
     QFile::remove(system);
@@ -184,7 +166,7 @@ private:
 // The address and the port of a connection go into the file together, in one
 // write, or not at all when both are stored already.
 TEST(SettingsTest, LastConnectionIsStoredInOneWrite) {
-    QFile::remove(configFile("XDG_CONFIG_HOME"));
+    QFile::remove(testing::userSettingsFile());
     SaveSettingValue(kFontSizeSetting, QStringLiteral("20"));
     const struct {
         const char* host;
@@ -204,7 +186,7 @@ TEST(SettingsTest, LastConnectionIsStoredInOneWrite) {
         EXPECT_EQ(readLastConnection().port, QString::fromLatin1(c.port));
     }
     EXPECT_EQ(GetSettingValue(kFontSizeSetting), u"20"_qs);
-    QFile::remove(configFile("XDG_CONFIG_HOME"));
+    QFile::remove(testing::userSettingsFile());
 }
 
 }  // namespace

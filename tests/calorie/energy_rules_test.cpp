@@ -49,7 +49,8 @@ TEST(EnergyRulesTest, SettingsAreReadFromTheirSectionsWithDefaults) {
     EXPECT_EQ(LoadFontSize(), 12);
     // Keys in the wrong section are not ours.
     base::SaveSettingValue(base::kResizeStatusSetting, QStringLiteral("0"));
-    base::SaveSettingValue(base::kSectionData, base::kFontSizeSetting.key, QStringLiteral("30"));
+    base::SaveSettingValue({base::kSectionData, base::kFontSizeSetting.key, QString()},
+                           QStringLiteral("30"));
     base::SaveSettingValue(base::kFontSizeSetting, QStringLiteral("24"));
     EXPECT_EQ(LoadWindowState(), WindowState::Normal);
     EXPECT_EQ(LoadFontSize(), 24);

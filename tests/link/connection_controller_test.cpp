@@ -8,6 +8,7 @@
 #include "link/connection_controller.h"
 #include "support/link_fakes.h"
 #include "support/scripted_boxes.h"
+#include "support/settings_files.h"
 
 namespace kormilus::link {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(ConnectionTest, ConnectEventLogsAsksForBasesAndShowsConnected) {
 // The address is that of the attempt, not what tIP shows when the connection
 // comes; a refused attempt stores nothing.
 TEST_F(ConnectionTest, OnlyASucceededAttemptIsStoredAsTheLastConnection) {
-    QFile::remove(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + u"/Кормилус.conf"_qs);
+    QFile::remove(testing::userSettingsFile());
     journal.address = u"10.9.9.9"_qs;
     journal.port = u"4009"_qs;
     boxes.answers.push_back(base::BoxAnswer::No);

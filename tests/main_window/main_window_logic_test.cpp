@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <cstring>
 
 #include "base/cp1251.h"
@@ -10,6 +9,7 @@
 #include "support/fake_tray_platform.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
+#include "support/settings_files.h"
 
 namespace kormilus::main_window {
 namespace {
@@ -55,14 +55,10 @@ public:
 };
 
 QString storedFontSize() {
-    return base::GetSettingValue(base::kFontSizeSetting.section, base::kFontSizeSetting.key,
-                                 QStringLiteral("<none>"));
+    return testing::storedText(base::kFontSizeSetting, QStringLiteral("<none>"));
 }
 
-void forgetFontSize() {
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, base::kSettingsApplication)
-        .remove(QStringLiteral("UserInterface/Zavrel.FontSize"));
-}
+void forgetFontSize() { testing::forgetSetting(base::kFontSizeSetting); }
 
 QString tipOf(const tray::NotifyIconData& record) {
     return base::decodeCp1251(

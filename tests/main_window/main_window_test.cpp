@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -31,6 +30,7 @@
 #include "support/fake_tray_platform.h"
 #include "support/recorders.h"
 #include "support/scripted_boxes.h"
+#include "support/settings_files.h"
 
 namespace kormilus::main_window {
 namespace {
@@ -67,8 +67,7 @@ protected:
 };
 
 QString storedFontSize() {
-    return base::GetSettingValue(base::kFontSizeSetting.section, base::kFontSizeSetting.key,
-                                 QStringLiteral("<none>"));
+    return testing::storedText(base::kFontSizeSetting, QStringLiteral("<none>"));
 }
 
 // Runs answer on the next modal box or popup menu once it is open.
@@ -98,8 +97,7 @@ QStringList buttonTexts(const QList<QAbstractButton*>& buttons) {
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, base::kSettingsApplication)
-            .remove(QStringLiteral("UserInterface/Zavrel.FontSize"));
+        testing::forgetSetting(base::kFontSizeSetting);
         EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* peer = server.nextPendingConnection()) {
