@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up and idle memory of the client against a bare Qt 6 tray program.
 
-    bench/startup/measure.py BUILD_DIR [ROUNDS] [--offscreen] [--client PATH ...]
+    bench/startup/measure.py BUILD_DIR [ROUNDS] [--offscreen] [--instructions]
+                             [--client PATH ...]
 
 Each round starts every program once, in an order that alternates from round
 to round, on a private X display with a tray host (Xvfb and trayer), or with
@@ -18,6 +19,12 @@ Prints, for each kind, the median and the spread (half the interquartile range)
 of each program, and each one's median against the bare program's. With more
 than one --client, every client is measured in the same rounds (before and
 after a change, say).
+
+With --instructions every start runs under callgrind instead, and what is
+counted is the instructions from the first one the program runs (the dynamic
+loader's) to the first byte written to the server's socket: a figure that does
+not drift with the load of a shared machine. The timings and peaks are then
+not measured.
 """
 import os
 import socket
@@ -29,6 +36,8 @@ import time
 
 IDLE_SECONDS = 0.4
 TIMEOUT_SECONDS = 10
+# A program under callgrind runs some 50 times slower.
+CALLGRIND_TIMEOUT_SECONDS = 300
 
 
 def quartiles(values):
@@ -86,9 +95,31 @@ def start_display(env, folder):
     return [tray, xvfb]
 
 
-def run_once(command, env, listener, config=None):
+def counted(command, build, out_file):
+    """The command under callgrind, with counts dumped at the first byte."""
+    return ["valgrind", "--tool=callgrind", "--dump-before=kormilus_first_byte_mark",
+            f"--callgrind-out-file={out_file}"] + command, os.path.join(
+                build, "bin", "bench_first_byte_mark.so")
+
+
+def instructions_to_first_byte(out_file):
+    """The instructions of the part callgrind dumped at the first byte."""
+    with open(out_file + ".1") as part:
+        for line in part:
+            if line.startswith("totals:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"{out_file}.1 has no totals")
+
+
+def run_once(command, env, listener, config=None, build=None):
+    """Milliseconds to the first byte and peak MiB; with build set, the
+    instructions to the first byte under callgrind instead (and no peak)."""
     if config is not None:
         env = dict(env, XDG_CONFIG_HOME=config)
+    if build is not None:
+        out_file = tempfile.mktemp(prefix="callgrind-", dir=env["XDG_RUNTIME_DIR"])
+        command, mark = counted(command, build, out_file)
+        env = dict(env, LD_PRELOAD=mark)
     start = time.perf_counter()
     program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -97,8 +128,10 @@ def run_once(command, env, listener, config=None):
         with connection:
             connection.settimeout(TIMEOUT_SECONDS)
             if not connection.recv(1):
-                raise RuntimeError(f"{command[0]} sent nothing")
+                raise RuntimeError(f"{command[-3]} sent nothing")
             first_byte = time.perf_counter() - start
+            if build is not None:
+                return instructions_to_first_byte(out_file), 0.0
             time.sleep(IDLE_SECONDS)
             peak = peak_kb(program.pid)
     finally:
@@ -110,6 +143,7 @@ def run_once(command, env, listener, config=None):
 def main():
     arguments = sys.argv[1:]
     offscreen = "--offscreen" in arguments
+    instructions = "--instructions" in arguments
     clients = []
     rest = []
     i = 0
@@ -118,7 +152,7 @@ def main():
             clients.append(arguments[i + 1])
             i += 2
             continue
-        if arguments[i] != "--offscreen":
+        if arguments[i] not in ("--offscreen", "--instructions"):
             rest.append(arguments[i])
         i += 1
     build = rest[0] if rest else "build"
@@ -141,7 +175,7 @@ def main():
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(4)
-    listener.settimeout(TIMEOUT_SECONDS)
+    listener.settimeout(CALLGRIND_TIMEOUT_SECONDS if instructions else TIMEOUT_SECONDS)
     port = listener.getsockname()[1]
     bare = os.path.join(build, "bin", "bench_bare_tray")
     programs = [("bare tray program", [bare, "127.0.0.1", str(port)])]
@@ -153,16 +187,17 @@ def main():
     peaks = {(kind, name): [] for kind in kinds for name, _ in programs}
     # The repeat start's folder of each program, filled by its warming start.
     kept = {name: tempfile.mkdtemp(prefix="config-", dir=folder) for name, _ in programs}
+    counting = build if instructions else None
     try:
         for name, command in programs:  # warm the file cache, not counted
-            run_once(command, env, listener, kept[name])
+            run_once(command, env, listener, kept[name], counting)
         for round_number in range(rounds):
             order = programs if round_number % 2 == 0 else list(reversed(programs))
             for kind in kinds if round_number % 2 == 0 else reversed(kinds):
                 for name, command in order:
                     config = (tempfile.mkdtemp(prefix="fresh-", dir=folder)
                               if kind == "first start" else kept[name])
-                    first_byte, peak = run_once(command, env, listener, config)
+                    first_byte, peak = run_once(command, env, listener, config, counting)
                     times[(kind, name)].append(first_byte)
                     peaks[(kind, name)].append(peak)
     finally:
@@ -172,6 +207,9 @@ def main():
 
     platform = "offscreen" if offscreen else "X11 (Xvfb + trayer)"
     print(f"{platform}, {rounds} alternating rounds; median ± half the interquartile range")
+    if instructions:
+        print_instructions(kinds, programs, times)
+        return
     for kind in kinds:
         print(f"\n{kind}")
         print(f"{'program':<44} {'exec → first byte, ms':>24} {'x bare':>7}"
@@ -184,6 +222,17 @@ def main():
             print(f"{name[-44:]:<44} {mid:>14.1f} ± {(high - low) / 2:>5.1f}"
                   f"   {mid / bare_time:>6.2f}x"
                   f" {pmid:>8.1f} ± {(phigh - plow) / 2:>4.1f}  {pmid / bare_peak:>6.2f}x")
+
+
+def print_instructions(kinds, programs, counts):
+    for kind in kinds:
+        print(f"\n{kind}")
+        print(f"{'program':<44} {'instructions to first byte, M':>31} {'x bare':>7}")
+        bare = statistics.median(counts[(kind, programs[0][0])])
+        for name, _ in programs:
+            low, mid, high = quartiles(counts[(kind, name)])
+            print(f"{name[-44:]:<44} {mid / 1e6:>21.2f} ± {(high - low) / 2e6:>5.2f}"
+                  f"   {mid / bare:>6.3f}x")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/startup_rules.h"
 #include "app/window_class.h"
+#include "app/window_icon.h"
 #include "base/russian_translation.h"
 #include "base/services.h"
 #include "calorie/calorie_side.h"
@@ -126,7 +127,7 @@ int main(int argc, char* argv[]) {
     // must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     base::installRussianTranslation(app);
-    QApplication::setWindowIcon(main_window::featIcon());
+    app::giveWindowIconOnFirstShow(main_window::featIcon());
 
     // One instance per user and display: a second start hands over and ends.
     app::SingleInstance instance(

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -299,10 +297,7 @@ void fPreView::cmdPrint_Click() {
         if (fileName.isEmpty()) {
             return;
         }
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(fileName);
-        printed = printReportPage(m_page, printer);
+        printed = printPage(m_page, QString(), fileName);
         // Nothing on the screen changes when a file is written: say where it went.
         if (printed) {
             if (m_options.pdfSaved) m_options.pdfSaved(fileName);
@@ -310,8 +305,7 @@ void fPreView::cmdPrint_Click() {
                           QFileInfo(fileName).fileName());
         }
     } else {
-        QPrinter printer(QPrinterInfo::printerInfo(current), QPrinter::HighResolution);
-        printed = printReportPage(m_page, printer);
+        printed = printPage(m_page, current, QString());
         if (printed) announceLater(QStringLiteral("Страница отправлена на принтер ") + current);
     }
     if (!printed) {

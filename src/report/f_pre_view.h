@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "report/report_printing.h"
+#include "report/print_module.h"
 #include "report/report_source.h"
 #include "report/scroll_rules.h"
 

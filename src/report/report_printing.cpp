@@ -27,7 +27,7 @@ bool printReportPage(const QPicture& page, QPrinter& printer) {
     return painter.end();
 }
 
-PrinterList installedPrinters() {
+PrinterList systemPrinters() {
     PrinterList list;
     list.names = QPrinterInfo::availablePrinterNames();
     if (list.names.isEmpty()) {
@@ -38,9 +38,15 @@ PrinterList installedPrinters() {
     return list;
 }
 
-QString defaultPdfFileName(const QDate& date) {
-    return QStringLiteral("Калорийность ") + date.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral(".pdf");
+bool printOnPrinter(const QPicture& page, const QString& printer, const QString& pdfFile) {
+    if (printer.isEmpty()) {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(pdfFile);
+        return printReportPage(page, pdf);
+    }
+    QPrinter named(QPrinterInfo::printerInfo(printer), QPrinter::HighResolution);
+    return printReportPage(page, named);
 }
 
 }  // namespace kormilus::report

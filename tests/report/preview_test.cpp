@@ -23,6 +23,7 @@
 #include "report/form_kkal.h"
 #include "report/page_view.h"
 #include "report/picture_surface.h"
+#include "report/report_printing.h"
 #include "support/scripted_boxes.h"
 #include "support/test_paths.h"
 
