@@ -88,6 +88,7 @@ fFeat::fFeat(FeatOptions options, QWidget* parent)
     tIP->setText(server.host);
     tPort->setText(server.port);
     base::markFocusedControls(this);
+    m_trayPlatform->startIsOver();
 }
 
 void fFeat::ensureControls() {
@@ -95,6 +96,8 @@ void fFeat::ensureControls() {
         return;
     }
     const Unbuilt state = *std::exchange(m_unbuilt, std::nullopt);
+    // What the tray put off waits no longer either.
+    m_trayPlatform->startIsOver();
     createControls();
     tIP->setText(state.host);
     tPort->setText(state.port);

@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -205,12 +207,14 @@ QIcon QtTrayPlatform::icon(quint32 handle) const {
 }
 
 bool QtTrayPlatform::isAvailable() const {
-    if (m_sni ? m_sni->isRegistered() : SniItem::hostOnBus()) return true;
+    // A pending item: there was no host a moment ago.
+    if (m_sni ? m_sni->isRegistered() : !m_itemPending && SniItem::hostOnBus()) return true;
     return onX11() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 TrayHost QtTrayPlatform::trayHost() const {
-    return trayHostFor(m_sni ? m_sni->isRegistered() : SniItem::hostOnBus(), onX11());
+    return trayHostFor(m_sni ? m_sni->isRegistered() : !m_itemPending && SniItem::hostOnBus(),
+                       onX11());
 }
 
 void QtTrayPlatform::whenAvailabilityChanges(std::function<void()> handler) {
@@ -232,14 +236,14 @@ void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& rec
             if (m_added) return;
             m_added = true;
             m_record = record;
-            m_sni = std::make_unique<SniItem>();
-            m_sni->setTitle(m_title);
-            m_sni->setMenu(m_menu);
-            connect(m_sni.get(), &SniItem::registeredChanged, this,
-                    &QtTrayPlatform::itemRegistrationChanged);
-            connect(m_sni.get(), &SniItem::gesture, this, &QtTrayPlatform::deliverGesture);
+            if (m_started || SniItem::hostOnBus()) {
+                makeItem();
+            } else {
+                m_itemPending = true;
+                QTimer::singleShot(kItemWaitLimitMs, this, [this] { startIsOver(); });
+            }
             apply(record, record.uFlags);
-            if (!m_sni->isRegistered()) addX11Icon();
+            if (!m_sni || !m_sni->isRegistered()) addX11Icon();
             break;
         case NIM_MODIFY:
             if (!m_added) return;
@@ -249,6 +253,7 @@ void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& rec
         case NIM_DELETE:
             if (!m_added) return;
             m_added = false;
+            m_itemPending = false;
             // Its name leaves the bus, and the watcher forgets the item.
             m_sni.reset();
             dropX11Icon();
@@ -256,6 +261,24 @@ void QtTrayPlatform::Shell_NotifyIcon(quint32 message, const NotifyIconData& rec
         default:
             break;
     }
+}
+
+void QtTrayPlatform::makeItem() {
+    m_sni = std::make_unique<SniItem>();
+    m_sni->setTitle(m_title);
+    m_sni->setMenu(m_menu);
+    connect(m_sni.get(), &SniItem::registeredChanged, this,
+            &QtTrayPlatform::itemRegistrationChanged);
+    connect(m_sni.get(), &SniItem::gesture, this, &QtTrayPlatform::deliverGesture);
+}
+
+void QtTrayPlatform::startIsOver() {
+    m_started = true;
+    if (!std::exchange(m_itemPending, false)) return;
+    makeItem();
+    apply(m_record, NIF_ICON | NIF_TIP);
+    // A host that appeared meanwhile: the item registered while it was made.
+    if (m_sni->isRegistered()) itemRegistrationChanged(true);
 }
 
 void QtTrayPlatform::addX11Icon() {

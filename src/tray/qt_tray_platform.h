@@ -95,6 +95,10 @@ public:
     virtual void setTitle(const QString& title) { Q_UNUSED(title); }
     // Once; empty when the host gave none.
     virtual QString takeActivationToken() { return QString(); }
+    // The start is over: its request to the server has gone out, or the attempt
+    // was answered, or a window was shown. Until then a tray may put off what
+    // shows nothing.
+    virtual void startIsOver() {}
 };
 
 // The notification area: a StatusNotifierItem of its own where a host is on
@@ -154,6 +158,10 @@ public:
     QString applicationDescription() const override { return QString(); }
     std::unique_ptr<PopupMenu> createPopupMenu() override;
     TrayHost trayHost() const override;
+    // Where no host is on the bus at the add, the item that waits for one is
+    // made only now (or kItemWaitLimit after the add): its exports and bus
+    // calls cost the start more than all else of the tray.
+    void startIsOver() override;
 
     // The X11 icon while it is in the notification area, else nullptr.
     QSystemTrayIcon* trayIcon() const { return m_tray.data(); }
@@ -170,6 +178,8 @@ public:
 
 private:
     static constexpr quint32 kHiddenWindow = 1;
+    static constexpr int kItemWaitLimitMs = 2000;
+    void makeItem();
     void apply(const NotifyIconData& record, quint32 flags);
     void addX11Icon();
     void dropX11Icon();
@@ -183,6 +193,8 @@ private:
     std::unique_ptr<SniItem> m_sni;
     NotifyIconData m_record;  // as last sent, for an icon that moves
     bool m_added = false;
+    bool m_started = false;
+    bool m_itemPending = false;  // added, the item not made yet
     QPointer<QMenu> m_menu;
     QString m_title;
     std::function<void()> m_availabilityChanged;
