@@ -16,9 +16,13 @@ folder nobody has used (the client then stores what it keeps), and a repeat
 start, with the folder that program's earlier starts have filled.
 
 Prints, for each kind, the median and the spread (half the interquartile range)
-of each program, and each one's median against the bare program's. With more
-than one --client, every client is measured in the same rounds (before and
-after a change, say).
+of each program, and each one's median against the bare program's. The bare
+program is built twice: as the compiler links it, and with its libraries in
+the order the client is linked in, which shortens the dynamic loader's symbol
+lookups (kormilus_lookup_first); the second is the floor for the client as it
+is linked, and the instruction counts are given against both. With more than
+one --client, every client is measured in the same rounds (before and after a
+change, say).
 
 With --instructions every start runs under callgrind instead, and what is
 counted is the instructions from the first one the program runs (the dynamic
@@ -177,8 +181,10 @@ def main():
     listener.listen(4)
     listener.settimeout(CALLGRIND_TIMEOUT_SECONDS if instructions else TIMEOUT_SECONDS)
     port = listener.getsockname()[1]
-    bare = os.path.join(build, "bin", "bench_bare_tray")
-    programs = [("bare tray program", [bare, "127.0.0.1", str(port)])]
+    programs = [(name, [os.path.join(build, "bin", program), "127.0.0.1", str(port)])
+                for name, program in (("bare tray program", "bench_bare_tray"),
+                                      ("bare, in the client's link order",
+                                       "bench_bare_tray_ordered"))]
     for client in clients:
         programs.append((client, [client, "--server", f"127.0.0.1:{port}"]))
 
@@ -227,12 +233,14 @@ def main():
 def print_instructions(kinds, programs, counts):
     for kind in kinds:
         print(f"\n{kind}")
-        print(f"{'program':<44} {'instructions to first byte, M':>31} {'x bare':>7}")
+        print(f"{'program':<44} {'instructions to first byte, M':>31} {'x bare':>7}"
+              f" {'x ordered bare':>15}")
         bare = statistics.median(counts[(kind, programs[0][0])])
+        ordered = statistics.median(counts[(kind, programs[1][0])])
         for name, _ in programs:
             low, mid, high = quartiles(counts[(kind, name)])
             print(f"{name[-44:]:<44} {mid / 1e6:>21.2f} ± {(high - low) / 2e6:>5.2f}"
-                  f"   {mid / bare:>6.3f}x")
+                  f"   {mid / bare:>6.3f}x {mid / ordered:>14.3f}x")
 
 
 if __name__ == "__main__":
