@@ -93,9 +93,12 @@ stage_for_nobody() {
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
     STAGE="$(mktemp -d "/tmp/kormilus-$1.XXXXXX")"
     trap 'cp -r "$STAGE/run/." "$ART/" 2>/dev/null; rm -rf "$STAGE"' EXIT
-    mkdir -p "$STAGE/bin" "$STAGE/tests/hosts" "$STAGE/tests/support/shell" "$STAGE/scripts" "$STAGE/run"
+    mkdir -p "$STAGE/bin" "$STAGE/lib" "$STAGE/tests/hosts" "$STAGE/tests/support/shell" \
+        "$STAGE/scripts" "$STAGE/run"
     cp "$BIN_DIR/kormilus-client" "$BIN_DIR/kormilus-demo-server" \
         "$BIN_DIR/kormilus-demo-data.txt" "$STAGE/bin/" || desk_fail "the programs are not built"
+    # The print module, where the client looks for it from its own folder.
+    cp -r "$BIN_DIR/../lib/kormilus-client" "$STAGE/lib/" || desk_fail "the print module is not built"
     cp "$root"/tests/hosts/*.sh "$STAGE/tests/hosts/"
     cp "$root"/tests/support/shell/*.sh "$STAGE/tests/support/shell/"
     cp "$root/scripts/common.sh" "$STAGE/scripts/"
@@ -109,7 +112,7 @@ stage_for_nobody() {
         export LSAN_OPTIONS="${LSAN_OPTIONS/${BASH_REMATCH[1]}/$STAGE/tests/hosts/lsan.supp}"
     fi
     chmod 711 "$STAGE"
-    chmod -R a+rX "$STAGE/bin" "$STAGE/tests" "$STAGE/scripts"
+    chmod -R a+rX "$STAGE/bin" "$STAGE/lib" "$STAGE/tests" "$STAGE/scripts"
     BIN_DIR="$STAGE/bin"
     SCRIPT="$STAGE/tests/hosts/$2"
     RUN="$STAGE/run"

@@ -21,6 +21,7 @@ expected_files() {
 ${etc}xdg/autostart/$APP_ID.desktop
 ${usr}bin/kormilus-client
 ${usr}bin/kormilus-demo-server
+${usr}lib/kormilus-client/modules/kormilus-print.so
 ${usr}share/applications/$APP_ID.desktop
 ${usr}share/icons/hicolor/128x128/apps/$APP_ID.png
 ${usr}share/icons/hicolor/16x16/apps/$APP_ID.png
@@ -65,8 +66,10 @@ desk_step "install and package after building only the two programs"
 ONLY="$SCRATCH/only-programs"
 cmake -S "$KORMILUS_SOURCE_DIR" -B "$ONLY" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$SCRATCH/only-configure.log" 2>&1 ||
     { cat "$SCRATCH/only-configure.log" >&2; desk_fail "configuring a second tree"; }
-mkdir -p "$ONLY/bin"
+mkdir -p "$ONLY/bin" "$ONLY/lib/kormilus-client/modules"
 cp "$KORMILUS_BUILD_DIR/bin/kormilus-client" "$KORMILUS_BUILD_DIR/bin/kormilus-demo-server" "$ONLY/bin/"
+# The print module is built with the client.
+cp "$KORMILUS_BUILD_DIR/lib/kormilus-client/modules/kormilus-print.so" "$ONLY/lib/kormilus-client/modules/"
 DESTDIR="$SCRATCH/only-install" cmake --install "$ONLY" --prefix /usr/local >"$SCRATCH/only-install.log" 2>&1 ||
     { cat "$SCRATCH/only-install.log" >&2; desk_fail "cmake --install after building only the programs"; }
 same_files "$SCRATCH/only-install" etc/ usr/local/
