@@ -72,6 +72,25 @@ TEST_F(QtTrayTest, TheIconCarriesTheRecordsPictureAndTip) {
     EXPECT_EQ(platform.trayIcon(), nullptr);
 }
 
+// With no host on the bus at the add, the item that would wait for one is
+// made only once the start is over; an icon removed before then gets none.
+TEST_F(QtTrayTest, WithoutAHostTheItemIsMadeOnceTheStartIsOver) {
+    if (SniItem::hostOnBus()) GTEST_SKIP() << "a StatusNotifierItem host is on the session bus";
+    EXPECT_EQ(platform.statusNotifierItem(), nullptr);
+    platform.startIsOver();
+    SniItem* item = platform.statusNotifierItem();
+    ASSERT_NE(item, nullptr);
+    platform.startIsOver();
+    EXPECT_EQ(platform.statusNotifierItem(), item) << "made once";
+
+    QtTrayPlatform removedEarly;
+    fTray early(removedEarly, &events);
+    early.Initialise(1);
+    early.Unload();
+    removedEarly.startIsOver();
+    EXPECT_EQ(removedEarly.statusNotifierItem(), nullptr);
+}
+
 TEST_F(QtTrayTest, ActivationsBecomeTheMouseEventsOfTheIcon) {
     QSystemTrayIcon* icon = platform.trayIcon();
     ASSERT_NE(icon, nullptr);
