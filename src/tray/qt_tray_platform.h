@@ -159,7 +159,7 @@ public:
     std::unique_ptr<PopupMenu> createPopupMenu() override;
     TrayHost trayHost() const override;
     // Where no host is on the bus at the add, the item that waits for one is
-    // made only now (or kItemWaitLimit after the add): its exports and bus
+    // made only now (or kItemWaitLimitMs after the add): its exports and bus
     // calls cost the start more than all else of the tray.
     void startIsOver() override;
 
