@@ -31,6 +31,7 @@ not drift with the load of a shared machine. The timings and peaks are then
 not measured.
 """
 import os
+import shutil
 import socket
 import statistics
 import subprocess
@@ -210,6 +211,8 @@ def main():
         for helper in helpers:
             helper.kill()
             helper.wait()
+        # The settings folders, the sockets and callgrind's counts.
+        shutil.rmtree(folder, ignore_errors=True)
 
     platform = "offscreen" if offscreen else "X11 (Xvfb + trayer)"
     print(f"{platform}, {rounds} alternating rounds; median ± half the interquartile range")
