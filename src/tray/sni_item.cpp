@@ -7,7 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -177,6 +177,19 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
+
+// The watcher's IsStatusNotifierHostRegistered, asked for directly: a
+// QDBusInterface would first introspect the watcher (one more round trip) and
+// keep the meta-object it builds from the answer for the life of the program.
+bool watcherHasHost(const QDBusConnection& bus) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
 
 // The session bus, or nullopt when there is none. Asked once: every attempt to
 // reach a bus that is not there costs libdbus memory it never gives back.
@@ -607,9 +620,7 @@ SniItem::~SniItem() {
 bool SniItem::hostOnBus() {
     const std::optional<QDBusConnection> session = sessionBus();
     if (!session || !session->interface()->isServiceRegistered(kWatcherService)) return false;
-    QDBusConnection bus = *session;
-    QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
-    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+    return watcherHasHost(*session);
 }
 
 void SniItem::watcherAppeared() { registerWithWatcher(); }
@@ -619,13 +630,13 @@ void SniItem::watcherGone() { setRegistered(false); }
 void SniItem::registerWithWatcher() {
     if (!m_exported) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
-    if (!watcher.isValid()) return;
-    const QDBusMessage reply =
-        watcher.call(QStringLiteral("RegisterStatusNotifierItem"), m_service);
-    if (reply.type() == QDBusMessage::ErrorMessage) return;
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
+    request << m_service;
+    if (bus.call(request).type() != QDBusMessage::ReplyMessage) return;
     // An item counts once a host shows it; a watcher may come before its host.
-    setRegistered(watcher.property("IsStatusNotifierHostRegistered").toBool());
+    setRegistered(watcherHasHost(bus));
 }
 
 void SniItem::setRegistered(bool registered) {
