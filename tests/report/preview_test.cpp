@@ -325,7 +325,9 @@ TEST_F(PreviewTest, ArrowKeysMoveTheCaretOverTheLinesAndCharactersHaveTheirPlace
         ASSERT_EQ(PI->caretLine(), std::min(k, last));
         EXPECT_TRUE(caretInView()) << k;
         EXPECT_EQ(text->cursorPosition(), starts[size_t(PI->caretLine())]);
-        if (k == 1) EXPECT_GT(VS->value(), before) << "the first Down scrolls";
+        if (k == 1) {
+            EXPECT_GT(VS->value(), before) << "the first Down scrolls";
+        }
     }
     EXPECT_GT(VS->value(), 0);
     for (int k = last - 1; k >= 0; --k) {
@@ -365,7 +367,9 @@ TEST_F(PreviewTest, ArrowKeysMoveTheCaretOverTheLinesAndCharactersHaveTheirPlace
             EXPECT_GE(box.left(), previous.left()) << offset;
             EXPECT_EQ(box.top(), previous.top()) << offset;
         }
-        if (first.at(offset) != u' ') EXPECT_EQ(PI->offsetAt(box.center()), offset) << offset;
+        if (first.at(offset) != u' ') {
+            EXPECT_EQ(PI->offsetAt(box.center()), offset) << offset;
+        }
         EXPECT_EQ(text->characterRect(offset), QRect(PI->mapToGlobal(box.topLeft()), box.size()));
         previous = box;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
+
 #include <optional>
 
 namespace kormilus::testing {
@@ -16,7 +18,8 @@ namespace kormilus::testing {
 // what shows afterwards is this tooltip or none.
 inline void hover(QWidget* widget, QPoint pos) {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000))
+        << "the tooltip shown before stays";
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &event);
 }
