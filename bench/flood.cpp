@@ -48,6 +48,7 @@
 #include "base/protocol.h"
 #include "calorie/calorie_side.h"
 #include "link/server_receiver.h"
+#include "loopback.h"
 #include "main_window/f_feat.h"
 #include "process_memory.h"
 #include "tray/qt_tray_platform.h"
@@ -67,15 +68,9 @@ class FloodServer {
 public:
     // A server that does not read lets what the client sends pile up.
     explicit FloodServer(bool reads = true) : m_reads(reads) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const bench::LoopbackListener listener = bench::listenOnLoopback("flood server");
+        m_listener = listener.socket;
+        m_port = listener.port;
     }
     ~FloodServer() {
         {

@@ -58,6 +58,7 @@
 #include "calorie/calorie_side.h"
 #include "link/qt_socket.h"
 #include "link/server_receiver.h"
+#include "loopback.h"
 #include "process_memory.h"
 #include "recipe_data.h"
 #include "search/lower_case_index.h"
@@ -286,18 +287,9 @@ private:
 class Peer {
 public:
     Peer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::perror("peer");
-            std::abort();
-        }
-        port = ntohs(address.sin_port);
+        const bench::LoopbackListener listener = bench::listenOnLoopback("peer");
+        m_listener = listener.socket;
+        port = listener.port;
         m_thread = std::thread([this] { run(); });
     }
     ~Peer() {

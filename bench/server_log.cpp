@@ -36,6 +36,7 @@
 #include "base/cp1251.h"
 #include "base/services.h"
 #include "link/server_receiver.h"
+#include "loopback.h"
 #include "main_window/f_feat.h"
 #include "process_memory.h"
 
@@ -180,14 +181,8 @@ public:
 // A scripted server on 127.0.0.1: sends `count` unknown replies of `bytes`
 // each, one after the other, and drops what the client sends.
 void floodTable(int count, qsizetype bytes) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const bench::LoopbackListener loopback = bench::listenOnLoopback("flood server");
+    const int listener = loopback.socket;
     QByteArray reply = base::encodeCp1251(u"$Huge=") + QByteArray(bytes, 'j');
     reply += QByteArray("<\xA5>", 3);
     const QByteArray last = base::encodeCp1251(u"$Last<Ґ>");
@@ -216,7 +211,7 @@ void floodTable(int count, qsizetype bytes) {
     options.endProgram = [] {};
     options.afterLargeReply = app::releaseFreedMemory;
     options.server =
-        base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(ntohs(address.sin_port))};
+        base::ServerAddress{QStringLiteral("127.0.0.1"), QString::number(loopback.port)};
     auto feat = std::make_unique<WatchedFeat>(std::move(options));
     feat->show();
     QCoreApplication::processEvents();
